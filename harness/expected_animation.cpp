@@ -3,6 +3,8 @@
 #include "animation.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 SceneState expectedStateAfterTick(long tick)
 {
@@ -24,4 +26,19 @@ std::string expectedTraceLine(long tick)
     };
     const long k = tick % ticksPerCycle;
     return k > approachTicks ? shrinking[static_cast<size_t>(k - approachTicks - 1)] : "1";
+}
+
+std::string writtenTraceLine(float scale)
+{
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* stream = open_memstream(&text, &size);
+    if (stream == nullptr) {
+        return {};
+    }
+    writeTraceLine(stream, scale);
+    std::fclose(stream);
+    std::string written(text, size);
+    std::free(text);
+    return written;
 }

@@ -30,3 +30,7 @@ SceneState expectedStateAfterTick(long tick);
 
 // The trace line the given tick (counting from 1) must print, without newline.
 std::string expectedTraceLine(long tick);
+
+// What the program's own writeTraceLine writes for a scale, newline
+// included, caught in memory: what the tools show and the tests compare.
+std::string writtenTraceLine(float scale);

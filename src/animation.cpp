@@ -1,6 +1,6 @@
 #include "animation.h"
 
-#include <ostream>
+#include <cstdio>
 
 AnimationState animationState = initialAnimationState;
 
@@ -33,11 +33,11 @@ void advanceAnimation(AnimationState& state)
     }
 }
 
-void writeTraceLine(std::ostream& out, float scale)
+void writeTraceLine(std::FILE* out, float scale)
 {
     // A write that failed earlier (a full disk, a reader that went away) must
     // not silence the trace for good, so every tick tries afresh.
-    out.clear();
-    out << static_cast<double>(scale) << '\n';
-    out.flush();
+    std::clearerr(out);
+    std::fprintf(out, "%g\n", static_cast<double>(scale));
+    std::fflush(out);
 }

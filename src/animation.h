@@ -1,6 +1,6 @@
 #pragma once
 
-#include <iosfwd>
+#include <cstdio>
 
 // The whole of the program's mutable data. The phase of the animation is
 // read off the values themselves: the squares are approaching while
@@ -32,6 +32,7 @@ extern AnimationState animationState;
 // is animationTick, window.h).
 void advanceAnimation(AnimationState& state);
 
-// Writes one trace line: the scale in the stream's default number format,
-// a newline, and a flush.
-void writeTraceLine(std::ostream& out, float scale);
+// Writes one trace line: the scale widened to double in C's %g format (six
+// significant digits, trailing zeros dropped, which is also an output
+// stream's default), a newline, and a flush.
+void writeTraceLine(std::FILE* out, float scale);

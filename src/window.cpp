@@ -6,7 +6,7 @@
 #include "glut_headers.h"
 
 #include <csignal>
-#include <iostream>
+#include <cstdio>
 
 void ignoreBrokenPipe()
 {
@@ -40,7 +40,7 @@ void registerCallbacks()
 void animationTick(int /*value*/)
 {
     advanceAnimation(animationState);
-    writeTraceLine(std::cout, animationState.figureScale);
+    writeTraceLine(stdout, animationState.figureScale);
     glutTimerFunc(tickPeriodMilliseconds, animationTick, 0);
     glutPostRedisplay();
 }

@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
-
-std::string traced(float scale)
-{
-    std::ostringstream out;
-    writeTraceLine(out, scale);
-    return out.str();
-}
 
 // Turns between two angles, folded into [0, 360).
 double turnBetween(double before, double after)
@@ -25,18 +21,18 @@ double turnBetween(double before, double after)
 TEST(AnimationTick, FollowsTheTwoCyclesTickByTick)
 {
     AnimationState state = initialAnimationState;
-    std::ostringstream trace;
+    std::string trace;
     std::string expectedTrace;
     for (long tick = 1; tick <= 2 * ticksPerCycle; ++tick) {
         advanceAnimation(state);
-        writeTraceLine(trace, state.figureScale);
+        trace += writtenTraceLine(state.figureScale);
         expectedTrace += expectedTraceLine(tick) + "\n";
         const SceneState expected = expectedStateAfterTick(tick);
         SCOPED_TRACE("tick " + std::to_string(tick));
         EXPECT_EQ(state.approachOffset, static_cast<float>(expected.offset));
         EXPECT_EQ(state.spinAngle, static_cast<float>(std::fmod(expected.spin, 360.0)));
         EXPECT_EQ(state.approachBrake, expected.offset == 10.0 ? 0.5f : 0.0f);
-        ASSERT_EQ(trace.str(), expectedTrace);
+        ASSERT_EQ(trace, expectedTrace);
     }
 }
 
@@ -70,17 +66,26 @@ TEST(AnimationTick, ChangesPhaseOnTheRightTicks)
         EXPECT_EQ(state.approachOffset, m.offset);
         EXPECT_EQ(state.approachBrake, m.brake);
         EXPECT_EQ(state.spinAngle, m.spin);
-        EXPECT_EQ(traced(state.figureScale), m.printed);
+        EXPECT_EQ(writtenTraceLine(state.figureScale), m.printed);
     }
 }
 
+// A stream whose last operation failed still takes the next lines.
 TEST(AnimationTrace, CarriesOnAfterAFailedWrite)
 {
-    std::ostringstream out;
-    out.setstate(std::ios::badbit);
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "morvane-trace-after-failure.txt";
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::fgetc(out), EOF);  // reading a stream open for writing fails
+    ASSERT_TRUE(std::ferror(out));
     writeTraceLine(out, 0.5f);
     writeTraceLine(out, 1.0f);
-    EXPECT_EQ(out.str(), "0.5\n1\n");
+    std::fclose(out);
+    std::ifstream written(path);
+    std::ostringstream text;
+    text << written.rdbuf();
+    std::filesystem::remove(path);
+    EXPECT_EQ(text.str(), "0.5\n1\n");
 }
 
 // Sixty million ticks is about five weeks of running, well past the point

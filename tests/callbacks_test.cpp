@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -57,8 +55,7 @@ TEST(Callbacks, ArmTheFirstTickAtOnceAndEachNextOnePeriodLater)
     ASSERT_EQ(timers.size(), 1u);
     EXPECT_EQ(timers[0].milliseconds, 0u) << "the first tick is not armed at once";
 
-    std::ostringstream trace;
-    std::streambuf* const console = std::cout.rdbuf(trace.rdbuf());
+    ::testing::internal::CaptureStdout();
     for (int tick = 1; tick <= 3; ++tick) {
         const TimerRequest armed = timers.back();
         ASSERT_EQ(armed.callback, &animationTick);
@@ -67,8 +64,7 @@ TEST(Callbacks, ArmTheFirstTickAtOnceAndEachNextOnePeriodLater)
         EXPECT_EQ(timers.back().milliseconds, 50u) << "tick " << tick << " re-armed the timer wrongly";
         EXPECT_EQ(redisplays, tick);
     }
-    std::cout.rdbuf(console);
-    EXPECT_EQ(trace.str(), "1\n1\n1\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "1\n1\n1\n");
     EXPECT_EQ(animationState.approachOffset, 1.5f);
 }
 

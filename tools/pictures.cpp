@@ -7,6 +7,7 @@
 //   morvane_pictures --icons OUTPUT_DIR    OUTPUT_DIR/NxN/morvane.png
 #include "animated_gif.h"
 #include "animation.h"
+#include "expected_animation.h"
 #include "frame_window.h"
 #include "icons.h"
 #include "image.h"
@@ -42,9 +43,7 @@ struct Frame {
 
 std::string printedScale(float scale)
 {
-    std::ostringstream out;
-    writeTraceLine(out, scale);
-    std::string text = out.str();
+    std::string text = writtenTraceLine(scale);
     text.pop_back();  // the newline
     return text;
 }

@@ -1,0 +1,198 @@
+// The page's OpenGL, on WebGL 1. The matrix calls are the matrix stacks'
+// (matrix_stacks.cpp); glBegin/glEnd gather the vertices of a primitive
+// with the colour current at each and draw them in one go, each quad as two
+// triangles, through a shader that applies the two matrices as the
+// fixed-function pipeline does. WebGL is reached through emscripten's
+// emscripten_gl* names, which leave glClear and glClearColor to this file.
+#include <GL/gl.h>
+
+#include "matrix_stacks.h"
+#include "page_window.h"
+
+#include <webgl/webgl1.h>
+
+#include <cstddef>
+
+namespace {
+
+struct Vertex {
+    GLfloat x, y;
+    GLubyte colour[4];
+};
+
+// A quad's four corners, as given, and the two triangles drawn for it.
+constexpr int cornersPerQuad = 4;
+constexpr int trianglesCorners[] = {0, 1, 2, 0, 2, 3};
+constexpr int verticesPerQuad = sizeof trianglesCorners / sizeof trianglesCorners[0];
+// The most quads one glBegin/glEnd pair draws; corners beyond are dropped.
+constexpr int quadsPerPrimitive = 64;
+
+GLfloat clearColour[4] = {0, 0, 0, 0};
+GLubyte currentColour[4] = {255, 255, 255, 255};
+GLenum primitive = 0;
+bool insidePrimitive = false;
+int corners = 0;
+Vertex quadCorners[cornersPerQuad];
+Vertex triangles[quadsPerPrimitive * verticesPerQuad];
+int triangleVertices = 0;
+
+// The WebGL objects, made afresh for each context (a restored one is empty).
+GLuint program = 0;
+GLuint vertexBuffer = 0;
+GLint projectionUniform = -1;
+GLint modelViewUniform = -1;
+constexpr GLuint positionAttribute = 0;
+constexpr GLuint colourAttribute = 1;
+
+constexpr const char* vertexShader = R"(
+attribute vec4 position;
+attribute vec4 colour;
+uniform mat4 projection;
+uniform mat4 modelView;
+varying vec4 shade;
+void main() {
+    gl_Position = projection * (modelView * position);
+    shade = colour;
+})";
+
+constexpr const char* fragmentShader = R"(
+precision mediump float;
+varying vec4 shade;
+void main() {
+    gl_FragColor = shade;
+})";
+
+GLuint compile(GLenum type, const char* source)
+{
+    const GLuint shader = emscripten_glCreateShader(type);
+    emscripten_glShaderSource(shader, 1, &source, nullptr);
+    emscripten_glCompileShader(shader);
+    return shader;
+}
+
+}  // namespace
+
+void prepareDrawing()
+{
+    program = emscripten_glCreateProgram();
+    emscripten_glAttachShader(program, compile(GL_VERTEX_SHADER, vertexShader));
+    emscripten_glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragmentShader));
+    emscripten_glBindAttribLocation(program, positionAttribute, "position");
+    emscripten_glBindAttribLocation(program, colourAttribute, "colour");
+    emscripten_glLinkProgram(program);
+    emscripten_glUseProgram(program);
+    projectionUniform = emscripten_glGetUniformLocation(program, "projection");
+    modelViewUniform = emscripten_glGetUniformLocation(program, "modelView");
+
+    emscripten_glGenBuffers(1, &vertexBuffer);
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    emscripten_glEnableVertexAttribArray(positionAttribute);
+    emscripten_glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                     reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    emscripten_glEnableVertexAttribArray(colourAttribute);
+    emscripten_glVertexAttribPointer(colourAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                                     reinterpret_cast<const void*>(offsetof(Vertex, colour)));
+
+    emscripten_glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+}
+
+void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
+{
+    clearColour[0] = red;
+    clearColour[1] = green;
+    clearColour[2] = blue;
+    clearColour[3] = alpha;
+    if (windowDrawable()) {
+        emscripten_glClearColor(red, green, blue, alpha);
+    }
+}
+
+void glClear(GLbitfield mask)
+{
+    if (windowDrawable()) {
+        emscripten_glClear(mask);
+    }
+}
+
+void glMatrixMode(GLenum mode)
+{
+    selectMatrixStack(mode);
+}
+
+void glLoadIdentity()
+{
+    loadIdentityMatrix();
+}
+
+void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar)
+{
+    multiplyOrtho(left, right, bottom, top, zNear, zFar);
+}
+
+void glPushMatrix()
+{
+    pushMatrix();
+}
+
+void glPopMatrix()
+{
+    popMatrix();
+}
+
+void glScalef(GLfloat x, GLfloat y, GLfloat z)
+{
+    multiplyScale(x, y, z);
+}
+
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
+{
+    multiplyRotation(angle, x, y, z);
+}
+
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
+{
+    multiplyTranslation(x, y, z);
+}
+
+void glBegin(GLenum mode)
+{
+    primitive = mode;
+    insidePrimitive = true;
+    corners = 0;
+    triangleVertices = 0;
+}
+
+void glColor3ub(GLubyte red, GLubyte green, GLubyte blue)
+{
+    currentColour[0] = red;
+    currentColour[1] = green;
+    currentColour[2] = blue;
+    currentColour[3] = 255;
+}
+
+void glVertex2f(GLfloat x, GLfloat y)
+{
+    if (!insidePrimitive || primitive != GL_QUADS || triangleVertices == quadsPerPrimitive * verticesPerQuad) {
+        return;
+    }
+    quadCorners[corners++] = {x, y, {currentColour[0], currentColour[1], currentColour[2], currentColour[3]}};
+    if (corners == cornersPerQuad) {
+        for (const int corner : trianglesCorners) {
+            triangles[triangleVertices++] = quadCorners[corner];
+        }
+        corners = 0;
+    }
+}
+
+void glEnd()
+{
+    insidePrimitive = false;
+    if (triangleVertices == 0 || !windowDrawable()) {
+        return;
+    }
+    emscripten_glUniformMatrix4fv(projectionUniform, 1, GL_FALSE, topMatrix(projectionStack));
+    emscripten_glUniformMatrix4fv(modelViewUniform, 1, GL_FALSE, topMatrix(modelViewStack));
+    emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangleVertices * sizeof(Vertex)), triangles,
+                            GL_STREAM_DRAW);
+    emscripten_glDrawArrays(GL_TRIANGLES, 0, triangleVertices);
+}
