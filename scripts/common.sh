@@ -268,16 +268,35 @@ package_releases() {
 # for armhf, rather than qemu's own most capable one.
 declare -A EMULATED_PROCESSORS=([arm64]=cortex-a53 [armhf]=cortex-a7)
 
+# in_version_order DEB...: the packages, oldest version first, as dpkg
+# compares versions.
+in_version_order() {
+    local sorted=() deb at
+    for deb in "$@"; do
+        at=${#sorted[@]}
+        while [ "$at" -gt 0 ] && dpkg --compare-versions "$(dpkg-deb -f "${sorted[at - 1]}" Version)" gt \
+                                                        "$(dpkg-deb -f "$deb" Version)"; do
+            sorted[at]=${sorted[at - 1]}
+            at=$((at - 1))
+        done
+        sorted[at]=$deb
+    done
+    printf '%s\n' "${sorted[@]}"
+}
+
 # check_installed RELEASE DEB...: packages of one architecture, checked in
 # one fresh minimal Debian of that release and architecture, which has
 # neither freeglut nor Mesa: piuparts installs, removes and purges each in a
 # copy of that system as it was made, then each is installed there with apt
-# in turn and the installed program's checks run (ctest --preset installed,
-# or emulated where the architecture is not this machine's and its programs
-# run under qemu, on the processor named above).
+# in turn, oldest version first (apt refuses a downgrade), and the installed
+# program's checks run (ctest --preset installed, or emulated where the
+# architecture is not this machine's and its programs run under qemu, on
+# the processor named above).
 check_installed() {
     local release="$1"; shift
     local arch preset=installed deb processor=""
+    local debs
+    mapfile -t debs < <(in_version_order "$@")
     arch=$(dpkg-deb -f "$1" Architecture)
     if [ "$arch" != "$(dpkg --print-architecture)" ]; then
         preset=emulated
@@ -285,7 +304,7 @@ check_installed() {
     fi
     local base="$MORVANE_ROOT/build/fresh-debian-$release-$arch.tar.gz"
     local hooks=("--customize-hook=tar --one-file-system -C \"\$1\" -czf $(printf %q "$base") .")
-    for deb in "$@"; do
+    for deb in "${debs[@]}"; do
         hooks+=("--customize-hook=echo $(printf %q "    checking $(basename "$deb") there (ctest --preset $preset)") &&
 cd $(printf %q "$MORVANE_ROOT") && MORVANE_INSTALLED_ROOT=\"\$1\" MORVANE_PACKAGE_FILE=$(printf %q "$deb") \
 MORVANE_FRESH_DEBIAN=$(printf %q "$base") ${processor}ctest --preset $preset")

@@ -65,9 +65,11 @@ TEST(Benchmark, MeasuresBothProgramsAndWritesTheTable)
     const std::string report = read.str();
     // Each row holds, for the program and the baseline, a number in the
     // range that any working measurement of a 50 ms tick gives here, loaded
-    // machine and sanitizers included (late ticks are followed by early ones
-    // as the timer catches up: a loaded machine's mean was 42.9 ms): a table
-    // of nan, of zeros or of seconds where milliseconds belong fails.
+    // machine and sanitizers included (under load GLUT runs a tick late and
+    // the next one early, and a line read late shortens the gap after it: a
+    // loaded machine's mean over these 10 ticks was 42.9 ms; the pace itself
+    // is program_test.cpp's to judge): a table of nan, of zeros or of
+    // seconds where milliseconds belong fails.
     struct Plausible {
         const char* row;
         double low;

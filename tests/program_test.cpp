@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <numeric>
 #include <string>
 #include <thread>
 #include <utility>
@@ -131,8 +130,7 @@ TEST_P(ProgramRun, PrintsTheExpectedTraceLineByLine)
     RunningProgram program(command, testDisplay());
     ASSERT_FALSE(program.readLines(1, GetParam().startTimeout).empty()) << "no output from the program";
     // Two whole cycles, within a deadline that a busy machine meets too:
-    // pace is judged by the gaps between the lines, not by a count in a
-    // fixed time.
+    // pace is judged below, not by a count in a fixed time.
     const size_t ticks = 2u * ticksPerCycle;
     const Milliseconds deadline = GetParam().execution == Execution::Emulated ? Milliseconds(120000) : Milliseconds(30000);
     program.readLines(ticks, deadline);
@@ -144,19 +142,27 @@ TEST_P(ProgramRun, PrintsTheExpectedTraceLineByLine)
         return;
     }
 
-    // Ticks are never early (the timer re-arms after each tick's work), so
-    // on average they are at least about a period apart; and most of them,
-    // whatever a few stalls do, come one period after the last.
+    // Under load GLUT runs a tick late and, catching up, the next one early
+    // (89 ms, then 11), and a line read late shortens the gap after it: the
+    // gaps' mean has been 42.9 ms on a loaded machine. No tick comes before
+    // its place a whole number of periods after the first, though, and the
+    // first comes after the program starts: the last line, however loaded
+    // the machine, comes at least ticks - 1 periods after the start (less
+    // the timer's rounding to the millisecond). A program that ticks twice a
+    // period, or in every pass of its loop, is far short of that; and most
+    // gaps, whatever a few stalls do, are about one period.
     const auto& arrivals = program.arrivals();
+    const double sinceStart =
+        std::chrono::duration<double, std::milli>(arrivals[ticks - 1] - program.started()).count();
+    RecordProperty("lastLineAfterStartMilliseconds", static_cast<int>(sinceStart));
+    EXPECT_GE(sinceStart, 0.9 * tickPeriodMilliseconds * static_cast<double>(ticks - 1))
+        << "ticks came faster than one a period";
     std::vector<double> gaps;
     for (size_t i = 1; i < ticks; ++i) {
         gaps.push_back(std::chrono::duration<double, std::milli>(arrivals[i] - arrivals[i - 1]).count());
     }
-    const double mean = std::accumulate(gaps.begin(), gaps.end(), 0.0) / static_cast<double>(gaps.size());
     std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
     const double median = gaps[gaps.size() / 2];
-    RecordProperty("meanGapMicroseconds", static_cast<int>(mean * 1000));
-    EXPECT_GE(mean, 0.9 * tickPeriodMilliseconds) << "ticks came faster than one a period";
     EXPECT_LE(median, 1.5 * tickPeriodMilliseconds) << "most ticks came later than one period after the last";
 }
 
