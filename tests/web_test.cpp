@@ -184,26 +184,26 @@ TEST_P(PageRuns, ShowsTheExactFramesAndTraceAndStaysQuiet)
     EXPECT_LT(report.facts.at("layout-shift"), 0.01);
     EXPECT_EQ(report.facts.at("pause-offered"), 1);
 
-    // Each copy of the canvas shows the frame of a tick from a little before
-    // the copy (drawing trails the trace) up to the last line printed. The
-    // range is narrow, so a blank frame counts where a blank tick is in it;
-    // the counts of each phase below catch a page that shows nothing. A
-    // page that kept a lost context's blank canvas fails the frames after
+    // Each copy of the canvas shows the frame of the tick whose line was the
+    // last printed when that frame was begun, however far drawing trails the
+    // trace on a busy machine. A blank frame counts where that tick's is
+    // blank; the counts of each phase below catch a page that shows nothing.
+    // A page that kept a lost context's blank canvas fails the frames after
     // its return.
     const int viewport = windowWidth * run.ratio;
     const size_t restored = events.count("context restored") ? events.at("context restored") : 0;
     std::ifstream index(folder / "frames.txt");
     std::string frame;
     long before = 0;
-    long after = 0;
+    long drawn = 0;
     CycleParts parts;
     int afterRestore = 0;
-    while (index >> frame >> before >> after) {
+    while (index >> frame >> before >> drawn) {
         SCOPED_TRACE(frame);
         const Image shown = readPng((folder / frame).string());
         ASSERT_EQ(shown.width, viewport);
         ASSERT_EQ(shown.height, viewport);
-        const long tick = expectFrameOfTicks(shown, before - frameLagTicks, after, Blank::Counts, name + "-" + frame, viewport);
+        const long tick = expectFrameOfTicks(shown, drawn, drawn, Blank::Counts, name + "-" + frame, viewport);
         if (tick < 0) {
             continue;
         }

@@ -41,8 +41,9 @@
 //   the words it shows, on one line).
 // --frames DIR copies the canvas out about every 170 ms (never while its
 //   context is lost) and writes DIR/frame-NN.png and DIR/frames.txt ("FILE
-//   BEFORE AFTER": how many trace lines the page had printed just before
-//   and just after the copy), and the page's favicon as DIR/favicon.png.
+//   BEFORE DRAWN": how many trace lines the page had printed just before
+//   the copy, and when the frame copied was begun),
+//   and the page's favicon as DIR/favicon.png.
 // --screenshot FILE writes a picture of the whole page at the end.
 // --bench then also runs a bare 50 ms timer chain in the same browser for
 //   as long, and prints the tick periods of both instead of the trace.
@@ -110,7 +111,8 @@ function parse(argv) {
 
 // Runs in the page before its own scripts. The canvas keeps what was drawn
 // (WebGL clears it after each frame otherwise, and a copy taken between
-// frames would be black); every line given to the page's print is recorded
+// frames would be black), and how many trace lines had come when its last
+// frame was begun (by clearing it) is noted; every line given to the page's print is recorded
 // with its time and text and handed to the driver (the page's own print is
 // kept, to feed it lines of the driver's at the end); clicks (a button pressed from the
 // keyboard clicks too), layout shifts and policy violations are counted.
@@ -118,6 +120,12 @@ function instrumentPage() {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (type, attributes) {
         return getContext.call(this, type, Object.assign({}, attributes, { preserveDrawingBuffer: true }));
+    };
+    window.linesWhenDrawn = 0;
+    const clear = WebGLRenderingContext.prototype.clear;
+    WebGLRenderingContext.prototype.clear = function (mask) {
+        window.linesWhenDrawn = window.traceTimes.length;
+        return clear.call(this, mask);
     };
     window.traceTimes = [];
     window.traceTexts = [];
@@ -442,7 +450,7 @@ async function main() {
                     frames.push(await page.evaluate(() => {
                         const before = window.traceTimes.length;
                         const data = document.getElementById('canvas').toDataURL('image/png');
-                        return { before, data, after: window.traceTimes.length };
+                        return { before, data, drawn: window.linesWhenDrawn };
                     }));
                 }
                 await sleep(130 + 40 * (frames.length % 3));
@@ -456,7 +464,7 @@ async function main() {
                     const name = `frame-${String(i).padStart(2, '0')}.png`;
                     fs.writeFileSync(path.join(options.frames, name),
                                      Buffer.from(frame.data.split(',')[1], 'base64'));
-                    return `${name} ${frame.before} ${frame.after}\n`;
+                    return `${name} ${frame.before} ${frame.drawn}\n`;
                 });
                 fs.writeFileSync(path.join(options.frames, 'frames.txt'), index.join(''));
             }
