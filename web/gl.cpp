@@ -2,7 +2,8 @@
 // (matrix_stacks.cpp); glBegin/glEnd gather the vertices of a primitive
 // with the colour current at each and draw them in one go, each quad as two
 // triangles, through a shader that applies the two matrices as the
-// fixed-function pipeline does. WebGL is reached through emscripten's
+// fixed-function pipeline does. Quads are the one primitive the program
+// draws, and the only one drawn here. WebGL is reached through emscripten's
 // emscripten_gl* names, which leave glClear and glClearColor to this file.
 #include <GL/gl.h>
 
@@ -22,8 +23,8 @@ struct Vertex {
 
 // A quad's four corners, as given, and the two triangles drawn for it.
 constexpr int cornersPerQuad = 4;
-constexpr int trianglesCorners[] = {0, 1, 2, 0, 2, 3};
-constexpr int verticesPerQuad = sizeof trianglesCorners / sizeof trianglesCorners[0];
+constexpr int quadTriangles[] = {0, 1, 2, 0, 2, 3};
+constexpr int verticesPerQuad = sizeof quadTriangles / sizeof quadTriangles[0];
 // The most quads one glBegin/glEnd pair draws; corners beyond are dropped.
 constexpr int quadsPerPrimitive = 64;
 
@@ -177,7 +178,7 @@ void glVertex2f(GLfloat x, GLfloat y)
     }
     quadCorners[corners++] = {x, y, {currentColour[0], currentColour[1], currentColour[2], currentColour[3]}};
     if (corners == cornersPerQuad) {
-        for (const int corner : trianglesCorners) {
+        for (const int corner : quadTriangles) {
             triangles[triangleVertices++] = quadCorners[corner];
         }
         corners = 0;
