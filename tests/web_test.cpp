@@ -117,7 +117,8 @@ void expectWhatAssistiveTechnologyIsGiven(PageReport report, const std::vector<s
     EXPECT_EQ(report.facts.at("tab-stops"), tabStops);
     EXPECT_EQ(report.facts.at("focus-unseen"), 0) << "no focus seen on " << report.says["focus-unseen"]["end"];
     if (phone && chromium) {
-        EXPECT_GE(report.facts.count("pinch-zoom") ? report.facts.at("pinch-zoom") : 0, leastZoom);
+        EXPECT_GE(report.facts.count("pinch-zoom") ? report.facts.at("pinch-zoom") : 0, leastZoom)
+            << "the page pinched on a phone";
     }
 }
 

@@ -362,6 +362,7 @@ async function axeViolations(page) {
 // The roles a person acts on or moves to, which a screen reader names.
 const namedRoles = ['button', 'link', 'textbox', 'checkbox', 'radio', 'combobox', 'slider', 'region', 'img',
                     'dialog'];
+const contentsNamed = ['button', 'link', 'checkbox', 'radio'];
 
 // The accessibility tree as Chromium gives it to a screen reader: its live
 // regions (outermost first, as "p#notice status polite") and the roles of
@@ -389,9 +390,15 @@ async function accessibilityTree(page) {
                 announced.push(`${await describe(node)} ${node.role.value} ${property(node, 'live')}`);
             }
         }
+        // Chromium names a focused element by all its text when nothing
+        // else names it: only a control's own words name it.
+        const named = (node) => node.name && String(node.name.value).trim() &&
+            (contentsNamed.includes(node.role.value) ||
+             !(node.name.sources || []).some((source) => source.type === 'contents' && source.value &&
+                                             !source.superseded));
         const unnamed = nodes.filter((node) => !node.ignored && node.role &&
             (namedRoles.includes(node.role.value) || property(node, 'focusable') === 'true') &&
-            !(node.name && String(node.name.value).trim())).map((node) => node.role.value);
+            !named(node)).map((node) => node.role.value);
         return { announced, unnamed };
     } finally {
         await session.detach();
