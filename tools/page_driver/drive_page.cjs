@@ -539,8 +539,18 @@ async function pinchZoom(page, viewport, scale) {
         await session.send('Emulation.setDeviceMetricsOverride', { ...viewport, deviceScaleFactor: scale, mobile: true });
         await session.send('Input.synthesizePinchGesture', { x: viewport.width / 2, y: viewport.height / 2,
                                                              scaleFactor: 3 });
-        await sleep(300);
-        return await page.evaluate(() => window.visualViewport.scale);
+        // The scale the page settles at, however long a busy machine takes.
+        const zoom = () => page.evaluate(() => window.visualViewport.scale);
+        let settled = await zoom();
+        for (let looks = 0; looks < 20; ++looks) {
+            await sleep(200);
+            const now = await zoom();
+            if (now === settled) {
+                break;
+            }
+            settled = now;
+        }
+        return settled;
     } finally {
         await session.detach();
     }
