@@ -4,10 +4,10 @@
 // away and given back, hidden in a background tab and shown again, in
 // Firefox, and with no WebGL or no JavaScript at all; in each, also as
 // assistive technology gets it (axe-core, the accessibility tree, focus
-// seen, zoom). Its trace and
-// the pace of its ticks are also checked with the other builds' in
-// program_test.cpp (copying the canvas out, as here, holds up the page's
-// timers). The web test preset names the page in MORVANE_WEB_PAGE.
+// seen, zoom). Its trace and the pace of its ticks are also checked with
+// the other builds' in program_test.cpp (copying the canvas out, as here,
+// holds up the page's timers). The web test preset names the page in
+// MORVANE_WEB_PAGE.
 #include <gtest/gtest.h>
 
 #include "animation.h"
