@@ -492,6 +492,14 @@ function marginChanges(before, after, clipWidth) {
     return changed;
 }
 
+// Once the page has drawn two frames since it was changed, however busy the
+// machine.
+function painted(page) {
+    return page.evaluate(() => new Promise((resolve) => {
+        requestAnimationFrame(() => requestAnimationFrame(resolve));
+    }));
+}
+
 // A click at the page's top-left corner, where there is nothing, makes Tab
 // start from the top. Each element Tab reaches is pictured, pictured again
 // once the focus is taken from it (nothing focused, whichever came before),
@@ -517,10 +525,10 @@ async function focusVisibility(page) {
             return { x: left, y: top, width: Math.ceil(box.right + window.scrollX) + margin - left,
                      height: Math.ceil(box.bottom + window.scrollY) + margin - top };
         }, focusMargin);
-        await sleep(100);
+        await painted(page);
         const focused = await page.screenshot({ clip });
         await page.evaluate(() => document.activeElement.blur());
-        await sleep(100);
+        await painted(page);
         const unfocused = await page.screenshot({ clip });
         if (marginChanges(unfocused, focused, clip.width) === 0) {
             unseen.push(id);
