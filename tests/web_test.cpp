@@ -85,11 +85,11 @@ bool hasArgument(const std::vector<std::string>& args, const std::string& argume
 // What assistive technology is given, in each state the driver brought the
 // page to (STATES, by the names of its events): axe-core's WCAG 2.0, 2.1 and
 // 2.2 A and AA rules find nothing (it runs in the page, so not without
-// JavaScript); in Chromium's accessibility tree, the notice is the one part
-// read out as it changes, politely, as a status, and every control and
-// region has a name; the page is in English; each of the TAB_STOPS elements
-// Tab reaches looks different focused; and on a phone (Chromium as one) a
-// pinch zooms the page to at least twice its size.
+// JavaScript); in the accessibility tree, the notice is the one part read
+// out as it changes, politely, as a status, and (in Chromium's, read
+// whole) every control and region has a name; the page is in English; each
+// of the TAB_STOPS elements Tab reaches looks different focused; and on a
+// phone (Chromium as one) a pinch zooms the page to at least twice its size.
 const std::string onlyLiveRegion = "p#notice status polite";
 constexpr double leastZoom = 2;
 
@@ -101,7 +101,7 @@ void expectWhatAssistiveTechnologyIsGiven(PageReport report, const std::vector<s
     states.push_back("end");
     for (const std::string& state : states) {
         EXPECT_EQ(report.says["axe"].count(state), scripting ? 1u : 0u) << "axe-core at " << state;
-        EXPECT_EQ(report.says["announced"].count(state), chromium ? 1u : 0u) << "the tree at " << state;
+        EXPECT_EQ(report.says["announced"].count(state), 1u) << "the tree at " << state;
     }
     for (const auto& [state, found] : report.says["axe"]) {
         EXPECT_EQ(found, "") << "axe-core at " << state;

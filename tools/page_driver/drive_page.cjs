@@ -334,7 +334,7 @@ async function setHidden(page, hidden) {
 //                      2.2 A and AA rules found wrong (nothing when all pass)
 //   # announced STATE: ELEMENT ROLE LIVE; ...  the live regions of the
 //                      accessibility tree, whose changes a screen reader
-//                      reads out (Chromium, whose DevTools protocol has the tree)
+//                      reads out
 //   # unnamed STATE: ROLE ...   controls and regions the tree gives no name
 //                      (Chromium)
 //   # language end: LANG   the page's language, which a screen reader speaks
@@ -405,6 +405,32 @@ async function accessibilityTree(page) {
     }
 }
 
+// Firefox's accessibility tree is reached only role by role (puppeteer's
+// ARIA selectors, through WebDriver BiDi): the live regions are the
+// elements it gives a live role, read out as politely as the page says or
+// the role implies, and any other element the page marks live ("ELEMENT
+// aria-live LIVE").
+const liveRoles = { status: 'polite', log: 'polite', alert: 'assertive', timer: 'off', marquee: 'off' };
+
+async function liveRegionsInFirefox(page) {
+    const describe = (handle) => handle.evaluate((e) => ({ element: `${e.localName}${e.id ? `#${e.id}` : ''}`,
+                                                          live: e.getAttribute('aria-live') }));
+    const announced = new Map();
+    for (const role of Object.keys(liveRoles)) {
+        for (const handle of await page.$$(`::-p-aria([role="${role}"])`)) {
+            const { element, live } = await describe(handle);
+            announced.set(element, `${role} ${live || liveRoles[role]}`);
+        }
+    }
+    for (const handle of await page.$$('[aria-live]')) {
+        const { element, live } = await describe(handle);
+        if (!announced.has(element)) {
+            announced.set(element, `aria-live ${live}`);
+        }
+    }
+    return [...announced].filter(([, how]) => !how.endsWith(' off')).map(([element, how]) => `${element} ${how}`);
+}
+
 async function assistiveTechnologyStates(page, options, state, say) {
     const violations = options['no-javascript'] ? [] : await axeViolations(page);
     if (!options['no-javascript']) {
@@ -414,6 +440,8 @@ async function assistiveTechnologyStates(page, options, state, say) {
         const tree = await accessibilityTree(page);
         say('announced', state, tree.announced.join('; '));
         say('unnamed', state, tree.unnamed.join(' '));
+    } else {
+        say('announced', state, (await liveRegionsInFirefox(page)).join('; '));
     }
     return violations.length;
 }
