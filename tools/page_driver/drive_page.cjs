@@ -521,18 +521,18 @@ function marginChanges(before, after, clipWidth) {
 }
 
 // Once the page has drawn two frames since it was changed, however busy the
-// machine.
-function painted(page) {
-    return page.evaluate(() => new Promise((resolve) => {
+// machine (where JavaScript is off, no frame is told of: a while).
+function painted(page, scripting) {
+    return scripting ? page.evaluate(() => new Promise((resolve) => {
         requestAnimationFrame(() => requestAnimationFrame(resolve));
-    }));
+    })) : sleep(100);
 }
 
 // A click at the page's top-left corner, where there is nothing, makes Tab
 // start from the top. Each element Tab reaches is pictured, pictured again
 // once the focus is taken from it (nothing focused, whichever came before),
 // and focused again for the next Tab, until Tab leaves the page.
-async function focusVisibility(page) {
+async function focusVisibility(page, scripting) {
     const focusedId = () => page.evaluate(() =>
         (document.activeElement && document.activeElement !== document.body ? document.activeElement.id || '?' : ''));
     await page.evaluate(() => window.scrollTo(0, 0));
@@ -553,10 +553,10 @@ async function focusVisibility(page) {
             return { x: left, y: top, width: Math.ceil(box.right + window.scrollX) + margin - left,
                      height: Math.ceil(box.bottom + window.scrollY) + margin - top };
         }, focusMargin);
-        await painted(page);
+        await painted(page, scripting);
         const focused = await page.screenshot({ clip });
         await page.evaluate(() => document.activeElement.blur());
-        await painted(page);
+        await painted(page, scripting);
         const unfocused = await page.screenshot({ clip });
         if (marginChanges(unfocused, focused, clip.width) === 0) {
             unseen.push(id);
@@ -771,7 +771,7 @@ async function main() {
             }
             await audit('end');
             Object.assign(facts, { 'axe-states': audited.states, 'axe-violations': audited.violations });
-            const focus = await focusVisibility(page);
+            const focus = await focusVisibility(page, !options['no-javascript']);
             words.push(['focus-unseen', 'end', focus.unseen.join(' ')]);
             Object.assign(facts, { 'tab-stops': focus.stops.length, 'focus-unseen': focus.unseen.length });
             words.push(['language', 'end', await page.evaluate(() => document.documentElement.lang)]);
