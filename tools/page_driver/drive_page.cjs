@@ -592,6 +592,21 @@ async function pinchZoom(page, viewport, scale) {
     }
 }
 
+// At the end of a run: focus seen, the page's language, and on a screen
+// narrower than the picture, a phone's, its zoom. Returns facts.
+const pictureWidth = 500;
+
+async function assistiveTechnologyAtTheEnd(page, options, say) {
+    const focus = await focusVisibility(page, !options['no-javascript']);
+    say('focus-unseen', 'end', focus.unseen.join(' '));
+    say('language', 'end', await page.evaluate(() => document.documentElement.lang));
+    const facts = { 'tab-stops': focus.stops.length, 'focus-unseen': focus.unseen.length };
+    if (options.browser === 'chromium' && options.viewport.width < pictureWidth) {
+        facts['pinch-zoom'] = await pinchZoom(page, options.viewport, options.scale);
+    }
+    return facts;
+}
+
 async function main() {
     const options = parse(process.argv);
     const kind = browsers[options.browser];
@@ -660,12 +675,12 @@ async function main() {
         };
         // The states assistive technology is looked at in, and the time it
         // took, which the run's own clock leaves out.
+        const say = (what, when, said) => words.push([what, when, said]);
         const audited = { states: 0, violations: 0, seconds: 0 };
         const auditedEvents = ['paused', 'context lost', 'context restored'];
         const audit = async (state) => {
             const begun = Date.now();
-            audited.violations += await assistiveTechnologyStates(page, options, state,
-                                                                  (kind, when, said) => words.push([kind, when, said]));
+            audited.violations += await assistiveTechnologyStates(page, options, state, say);
             audited.states += options['no-javascript'] ? 0 : 1;
             audited.seconds += (Date.now() - begun) / 1000;
         };
@@ -770,14 +785,8 @@ async function main() {
                 Object.assign(facts, await readingFacts(page), await page.evaluate(tracePanelFacts));
             }
             await audit('end');
-            Object.assign(facts, { 'axe-states': audited.states, 'axe-violations': audited.violations });
-            const focus = await focusVisibility(page, !options['no-javascript']);
-            words.push(['focus-unseen', 'end', focus.unseen.join(' ')]);
-            Object.assign(facts, { 'tab-stops': focus.stops.length, 'focus-unseen': focus.unseen.length });
-            words.push(['language', 'end', await page.evaluate(() => document.documentElement.lang)]);
-            if (options.browser === 'chromium' && options.viewport.width < 500) {
-                facts['pinch-zoom'] = await pinchZoom(page, options.viewport, options.scale);
-            }
+            Object.assign(facts, { 'axe-states': audited.states, 'axe-violations': audited.violations },
+                          await assistiveTechnologyAtTheEnd(page, options, say));
             for (const [name, value] of Object.entries(facts)) {
                 process.stdout.write(`# fact ${name} ${Number(value.toFixed ? value.toFixed(4) : value)}\n`);
             }
