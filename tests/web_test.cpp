@@ -2,10 +2,12 @@
 // and 2, on a phone's screen, paused and played from the keyboard, started
 // on a device that asks for reduced motion, with its WebGL context taken
 // away and given back, hidden in a background tab and shown again, in
-// Firefox, and with no WebGL or no JavaScript at all. Its trace and
-// the pace of its ticks are also checked with the other builds' in
-// program_test.cpp (copying the canvas out, as here, holds up the page's
-// timers). The web test preset names the page in MORVANE_WEB_PAGE.
+// Firefox, and with no WebGL or no JavaScript at all; in each, also as
+// assistive technology gets it (axe-core, the accessibility tree, focus
+// seen, zoom). Its trace and the pace of its ticks are also checked with
+// the other builds' in program_test.cpp (copying the canvas out, as here,
+// holds up the page's timers). The web test preset names the page in
+// MORVANE_WEB_PAGE.
 #include <gtest/gtest.h>
 
 #include "animation.h"
@@ -17,6 +19,7 @@
 #include "program_checks.h"
 #include "program_runner.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -72,6 +75,51 @@ PageReport runPage(const std::vector<std::string>& args, const std::string& fold
         }
     }
     return report;
+}
+
+bool hasArgument(const std::vector<std::string>& args, const std::string& argument)
+{
+    return std::find(args.begin(), args.end(), argument) != args.end();
+}
+
+// What assistive technology is given, in each state the driver brought the
+// page to (STATES, by the names of its events): axe-core's WCAG 2.0, 2.1 and
+// 2.2 A and AA rules find nothing (it runs in the page, so not without
+// JavaScript); in the accessibility tree, the notice is the one part read
+// out as it changes, politely, as a status, and (in Chromium's, read
+// whole) every control and region has a name; the page is in English; each
+// of the TAB_STOPS elements Tab reaches looks different focused; and on a
+// phone (Chromium as one) a pinch zooms the page to at least twice its size.
+const std::string onlyLiveRegion = "p#notice status polite";
+constexpr double leastZoom = 2;
+
+void expectWhatAssistiveTechnologyIsGiven(PageReport report, const std::vector<std::string>& args,
+                                          std::vector<std::string> states, size_t tabStops, bool phone)
+{
+    const bool chromium = !hasArgument(args, "firefox");
+    const bool scripting = !hasArgument(args, "--no-javascript");
+    states.push_back("end");
+    for (const std::string& state : states) {
+        EXPECT_EQ(report.says["axe"].count(state), scripting ? 1u : 0u) << "axe-core at " << state;
+        EXPECT_EQ(report.says["announced"].count(state), 1u) << "the tree at " << state;
+    }
+    for (const auto& [state, found] : report.says["axe"]) {
+        EXPECT_EQ(found, "") << "axe-core at " << state;
+    }
+    EXPECT_EQ(report.facts.at("axe-violations"), 0);
+    for (const auto& [state, regions] : report.says["announced"]) {
+        EXPECT_EQ(regions, onlyLiveRegion) << "what is read out as it changes, at " << state;
+    }
+    for (const auto& [state, roles] : report.says["unnamed"]) {
+        EXPECT_EQ(roles, "") << "unnamed in the tree at " << state;
+    }
+    EXPECT_EQ(report.says["language"]["end"], "en");
+    EXPECT_EQ(report.facts.at("tab-stops"), tabStops);
+    EXPECT_EQ(report.facts.at("focus-unseen"), 0) << "no focus seen on " << report.says["focus-unseen"]["end"];
+    if (phone && chromium) {
+        EXPECT_GE(report.facts.count("pinch-zoom") ? report.facts.at("pinch-zoom") : 0, leastZoom)
+            << "the page pinched on a phone";
+    }
 }
 
 struct PageRun {
@@ -183,6 +231,15 @@ TEST_P(PageRuns, ShowsTheExactFramesAndTraceAndStaysQuiet)
     EXPECT_EQ(report.facts.at("policy-violations-before-check"), 0);
     EXPECT_LT(report.facts.at("layout-shift"), 0.01);
     EXPECT_EQ(report.facts.at("pause-offered"), 1);
+    // For assistive technology: in each state the page was brought to, and
+    // the pause button and the trace panel reached with Tab.
+    std::vector<std::string> states = {"start"};
+    for (const char* held : {"paused", "context lost", "context restored"}) {
+        if (events.count(held)) {
+            states.push_back(held);
+        }
+    }
+    expectWhatAssistiveTechnologyIsGiven(report, run.args, states, 2, run.narrow);
 
     // Each copy of the canvas shows the frame of the tick whose line was the
     // last printed when that frame was begun, however far drawing trails the
@@ -259,6 +316,8 @@ TEST_P(PageWithout, SaysSoInsteadOfThePicture)
     EXPECT_EQ(report.facts.at("pause-offered"), 0);
     EXPECT_EQ(report.facts.at("page-errors"), 0);
     EXPECT_TRUE(report.trace.empty());
+    // The trace panel the one element Tab reaches.
+    expectWhatAssistiveTechnologyIsGiven(report, GetParam().args, {}, 1, false);
 }
 
 const std::vector<const char*> noWebGLWords = {"WebGL", "reload this page"};

@@ -24,6 +24,9 @@
 //                      panel was
 //   # title: WORDS     the page's title, as its tab and a bookmark show it
 //   # fact NAME VALUE  at the end, what it measured (see pageFacts())
+//   # axe STATE: ..., # announced STATE: ..., # unnamed STATE: ...,
+//   # language end: ..., # focus-unseen end: ...  what assistive technology
+//                      is given (see assistiveTechnologyStates())
 // --scale sets the device pixel ratio (default 1), --viewport the size of
 //   the window in CSS pixels (default 900x560).
 // --pause-at S pauses the page from the keyboard (Tab to the button, Space)
@@ -52,6 +55,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const puppeteer = (() => {
   try {
     return require('puppeteer-core');
@@ -331,6 +335,286 @@ async function setHidden(page, hidden) {
     }, hidden);
 }
 
+// What assistive technology is given, in the state the page is in: run at
+// the start, after each event that leaves the page in a state of its own
+// (paused, the context lost and back) and at the end, and reported as
+//   # axe STATE: RULE (ELEMENTS); ...   what axe-core's WCAG 2.0, 2.1 and
+//                      2.2 A and AA rules found wrong (nothing when all pass)
+//   # announced STATE: ELEMENT ROLE LIVE; ...  the live regions of the
+//                      accessibility tree, whose changes a screen reader
+//                      reads out
+//   # unnamed STATE: ROLE ...   controls and regions the tree gives no name
+//                      (Chromium)
+//   # language end: LANG   the page's language, which a screen reader speaks
+// and with the facts axe-states (how many states axe looked at) and
+// axe-violations (how many rules failed in all). Not where JavaScript is
+// off: axe-core runs in the page.
+const axeTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'];
+let axeSource;
+
+async function axeViolations(page) {
+    // Evaluated through the browser's own protocol, as the page's policy
+    // lets no script of ours in.
+    if (!await page.evaluate(() => typeof window.axe === 'object')) {
+        axeSource = axeSource || fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+        await page.evaluate(axeSource);
+    }
+    return page.evaluate(async (tags) => {
+        const results = await window.axe.run(document, { runOnly: { type: 'tag', values: tags },
+                                                         resultTypes: ['violations'] });
+        return results.violations.map((rule) =>
+            `${rule.id} (${rule.nodes.map((node) => node.target.join(' ')).join(', ')})`);
+    }, axeTags);
+}
+
+// The roles a person acts on or moves to, which a screen reader names.
+const namedRoles = ['button', 'link', 'textbox', 'checkbox', 'radio', 'combobox', 'slider', 'region', 'img',
+                    'dialog'];
+const contentsNamed = ['button', 'link', 'checkbox', 'radio'];
+
+// The accessibility tree as Chromium gives it to a screen reader: its live
+// regions (outermost first, as "p#notice status polite") and the roles of
+// the controls and regions it gives no name.
+async function accessibilityTree(page) {
+    const session = await page.createCDPSession();
+    try {
+        const { nodes } = await session.send('Accessibility.getFullAXTree');
+        const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+        const property = (node, name) => {
+            const found = (node.properties || []).find((p) => p.name === name);
+            return found ? String(found.value.value) : '';
+        };
+        const live = (node) => !node.ignored && !['', 'off'].includes(property(node, 'live'));
+        const describe = async (node) => {
+            const { node: element } = await session.send('DOM.describeNode', { backendNodeId: node.backendDOMNodeId });
+            const attributes = element.attributes || [];
+            const id = attributes.indexOf('id');
+            return `${element.localName}${id >= 0 ? `#${attributes[id + 1]}` : ''}`;
+        };
+        const announced = [];
+        for (const node of nodes.filter(live)) {
+            const parent = byId.get(node.parentId);
+            if (!parent || !live(parent)) {
+                announced.push(`${await describe(node)} ${node.role.value} ${property(node, 'live')}`);
+            }
+        }
+        // Chromium names a focused element by all its text when nothing
+        // else names it: only a control's own words name it.
+        const named = (node) => node.name && String(node.name.value).trim() &&
+            (contentsNamed.includes(node.role.value) ||
+             !(node.name.sources || []).some((source) => source.type === 'contents' && source.value &&
+                                             !source.superseded));
+        const unnamed = nodes.filter((node) => !node.ignored && node.role &&
+            (namedRoles.includes(node.role.value) || property(node, 'focusable') === 'true') &&
+            !named(node)).map((node) => node.role.value);
+        return { announced, unnamed };
+    } finally {
+        await session.detach();
+    }
+}
+
+// Firefox's accessibility tree is reached only role by role (puppeteer's
+// ARIA selectors, through WebDriver BiDi): the live regions are the
+// elements it gives a live role, read out as politely as the page says or
+// the role implies, and any other element the page marks live ("ELEMENT
+// aria-live LIVE").
+const liveRoles = { status: 'polite', log: 'polite', alert: 'assertive', timer: 'off', marquee: 'off' };
+
+async function liveRegionsInFirefox(page) {
+    const describe = (handle) => handle.evaluate((e) => ({ element: `${e.localName}${e.id ? `#${e.id}` : ''}`,
+                                                          live: e.getAttribute('aria-live') }));
+    const announced = new Map();
+    for (const role of Object.keys(liveRoles)) {
+        for (const handle of await page.$$(`::-p-aria([role="${role}"])`)) {
+            const { element, live } = await describe(handle);
+            announced.set(element, `${role} ${live || liveRoles[role]}`);
+        }
+    }
+    for (const handle of await page.$$('[aria-live]')) {
+        const { element, live } = await describe(handle);
+        if (!announced.has(element)) {
+            announced.set(element, `aria-live ${live}`);
+        }
+    }
+    return [...announced].filter(([, how]) => !how.endsWith(' off')).map(([element, how]) => `${element} ${how}`);
+}
+
+async function assistiveTechnologyStates(page, options, state, say) {
+    const violations = options['no-javascript'] ? [] : await axeViolations(page);
+    if (!options['no-javascript']) {
+        say('axe', state, violations.join('; '));
+    }
+    if (options.browser === 'chromium') {
+        const tree = await accessibilityTree(page);
+        say('announced', state, tree.announced.join('; '));
+        say('unnamed', state, tree.unnamed.join(' '));
+    } else {
+        say('announced', state, (await liveRegionsInFirefox(page)).join('; '));
+    }
+    return violations.length;
+}
+
+// Focus a person can see: each element reached with Tab is pictured with a
+// margin around it, focused and not, and the pixels in that margin must
+// differ (the ticks change the trace panel's inside, never what is around
+// it). Reports the facts tab-stops, how many elements Tab reached, and
+// focus-unseen, how many of them look the same focused, and
+// "# focus-unseen end: ID ...".
+const focusMargin = 6;
+
+function pngPixels(png) {
+    const chunks = [];
+    let width = 0;
+    let height = 0;
+    let channels = 0;
+    for (let at = 8; at < png.length;) {
+        const length = png.readUInt32BE(at);
+        const type = png.toString('latin1', at + 4, at + 8);
+        const data = png.subarray(at + 8, at + 8 + length);
+        if (type === 'IHDR') {
+            width = data.readUInt32BE(0);
+            height = data.readUInt32BE(4);
+            channels = { 2: 3, 6: 4 }[data[9]];
+            if (data[8] !== 8 || !channels || data[12] !== 0) {
+                throw new Error('a screenshot in a PNG form the driver does not read');
+            }
+        } else if (type === 'IDAT') {
+            chunks.push(data);
+        }
+        at += 12 + length;
+    }
+    const raw = zlib.inflateSync(Buffer.concat(chunks));
+    const stride = width * channels;
+    const pixels = Buffer.alloc(height * stride);
+    for (let y = 0; y < height; ++y) {
+        const filter = raw[y * (stride + 1)];
+        for (let x = 0; x < stride; ++x) {
+            const value = raw[y * (stride + 1) + 1 + x];
+            const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+            const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+            const upLeft = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+            const paeth = () => {
+                const p = left + up - upLeft;
+                const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+                return a <= b && a <= c ? left : b <= c ? up : upLeft;
+            };
+            const predicted = [0, left, up, (left + up) >> 1, filter === 4 ? paeth() : 0][filter];
+            pixels[y * stride + x] = (value + predicted) & 0xff;
+        }
+    }
+    return { width, height, channels, pixels };
+}
+
+// How many pixels of the margin around an element differ between two
+// pictures of its box with the margin, in CSS pixels clipWidth wide. The
+// pixel next to the box is left out, as the box's edge may fall on it.
+function marginChanges(before, after, clipWidth) {
+    const a = pngPixels(before);
+    const b = pngPixels(after);
+    if (a.width !== b.width || a.height !== b.height || a.channels !== b.channels) {
+        return a.width * a.height;
+    }
+    const margin = Math.floor((focusMargin - 1) * a.width / clipWidth);
+    let changed = 0;
+    for (let y = 0; y < a.height; ++y) {
+        for (let x = 0; x < a.width; ++x) {
+            const inside = x >= margin && x < a.width - margin && y >= margin && y < a.height - margin;
+            const at = (y * a.width + x) * a.channels;
+            if (!inside && a.pixels.compare(b.pixels, at, at + 3, at, at + 3) !== 0) {
+                ++changed;
+            }
+        }
+    }
+    return changed;
+}
+
+// Once the page has drawn two frames since it was changed, however busy the
+// machine (where JavaScript is off, no frame is told of: a while).
+function painted(page, scripting) {
+    return scripting ? page.evaluate(() => new Promise((resolve) => {
+        requestAnimationFrame(() => requestAnimationFrame(resolve));
+    })) : sleep(100);
+}
+
+// A click at the page's top-left corner, where there is nothing, makes Tab
+// start from the top. Each element Tab reaches is pictured, pictured again
+// once the focus is taken from it (nothing focused, whichever came before),
+// and focused again for the next Tab, until Tab leaves the page.
+async function focusVisibility(page, scripting) {
+    const focusedId = () => page.evaluate(() =>
+        (document.activeElement && document.activeElement !== document.body ? document.activeElement.id || '?' : ''));
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.mouse.click(2, 2);
+    const stops = [];
+    const unseen = [];
+    for (let tabs = 0; tabs < 10; ++tabs) {
+        await page.keyboard.press('Tab');
+        const id = await focusedId();
+        if (!id || stops.includes(id)) {
+            break;
+        }
+        stops.push(id);
+        const clip = await page.evaluate((margin) => {
+            const box = document.activeElement.getBoundingClientRect();
+            const left = Math.floor(box.left + window.scrollX) - margin;
+            const top = Math.floor(box.top + window.scrollY) - margin;
+            return { x: left, y: top, width: Math.ceil(box.right + window.scrollX) + margin - left,
+                     height: Math.ceil(box.bottom + window.scrollY) + margin - top };
+        }, focusMargin);
+        await painted(page, scripting);
+        const focused = await page.screenshot({ clip });
+        await page.evaluate(() => document.activeElement.blur());
+        await painted(page, scripting);
+        const unfocused = await page.screenshot({ clip });
+        if (marginChanges(unfocused, focused, clip.width) === 0) {
+            unseen.push(id);
+        }
+        await page.evaluate((element) => document.getElementById(element).focus({ preventScroll: true }), id);
+    }
+    return { stops, unseen };
+}
+
+// A phone lets a person zoom: Chromium, as a phone's browser, takes the
+// page's viewport as it says, and a pinch then magnifies it (the fact
+// pinch-zoom, the scale reached when asked for 3).
+async function pinchZoom(page, viewport, scale) {
+    const session = await page.createCDPSession();
+    try {
+        await session.send('Emulation.setDeviceMetricsOverride', { ...viewport, deviceScaleFactor: scale, mobile: true });
+        await session.send('Input.synthesizePinchGesture', { x: viewport.width / 2, y: viewport.height / 2,
+                                                             scaleFactor: 3 });
+        // The scale the page settles at, however long a busy machine takes.
+        const zoom = () => page.evaluate(() => window.visualViewport.scale);
+        let settled = await zoom();
+        for (let looks = 0; looks < 20; ++looks) {
+            await sleep(200);
+            const now = await zoom();
+            if (now === settled) {
+                break;
+            }
+            settled = now;
+        }
+        return settled;
+    } finally {
+        await session.detach();
+    }
+}
+
+// At the end of a run: focus seen, the page's language, and on a screen
+// narrower than the picture, a phone's, its zoom. Returns facts.
+const pictureWidth = 500;
+
+async function assistiveTechnologyAtTheEnd(page, options, say) {
+    const focus = await focusVisibility(page, !options['no-javascript']);
+    say('focus-unseen', 'end', focus.unseen.join(' '));
+    say('language', 'end', await page.evaluate(() => document.documentElement.lang));
+    const facts = { 'tab-stops': focus.stops.length, 'focus-unseen': focus.unseen.length };
+    if (options.browser === 'chromium' && options.viewport.width < pictureWidth) {
+        facts['pinch-zoom'] = await pinchZoom(page, options.viewport, options.scale);
+    }
+    return facts;
+}
+
 async function main() {
     const options = parse(process.argv);
     const kind = browsers[options.browser];
@@ -397,6 +681,17 @@ async function main() {
             }));
             words.push(['button', name, said.button], ['notice', name, said.notice], ['trace-at', name, said.traceTop]);
         };
+        // The states assistive technology is looked at in, and the time it
+        // took, which the run's own clock leaves out.
+        const say = (what, when, said) => words.push([what, when, said]);
+        const audited = { states: 0, violations: 0, seconds: 0 };
+        const auditedEvents = ['paused', 'context lost', 'context restored'];
+        const audit = async (state) => {
+            const begun = Date.now();
+            audited.violations += await assistiveTechnologyStates(page, options, state, say);
+            audited.states += options['no-javascript'] ? 0 : 1;
+            audited.seconds += (Date.now() - begun) / 1000;
+        };
 
         const lacking = options['no-webgl'] || options['no-javascript'];
         if (lacking) {
@@ -408,6 +703,7 @@ async function main() {
                                            { timeout: 60000 });
                 await sleep(1000);
                 await buttonSays('start');
+                await audit('start');
                 await pressPauseButton(page, 'Enter');
                 event('played');
                 await buttonSays('played');
@@ -416,10 +712,12 @@ async function main() {
             await page.waitForFunction(() => window.traceTimes.length > 0, { timeout: 60000 });
             if (!options['reduced-motion']) {
                 await buttonSays('start');
+                await audit('start');
             }
 
             const started = Date.now();
-            const elapsed = () => (Date.now() - started) / 1000;
+            const auditedBefore = audited.seconds;
+            const elapsed = () => (Date.now() - started) / 1000 - (audited.seconds - auditedBefore);
             const frames = [];
             const actions = [];
             if (options['pause-at'] !== undefined) {
@@ -445,6 +743,9 @@ async function main() {
                     await action.run();
                     event(action.name);
                     await buttonSays(action.name);
+                    if (auditedEvents.includes(action.name)) {
+                        await audit(action.name);
+                    }
                 }
                 if (options.frames && !contextLost) {
                     frames.push(await page.evaluate(() => {
@@ -491,6 +792,9 @@ async function main() {
             if (!lacking) {
                 Object.assign(facts, await readingFacts(page), await page.evaluate(tracePanelFacts));
             }
+            await audit('end');
+            Object.assign(facts, { 'axe-states': audited.states, 'axe-violations': audited.violations },
+                          await assistiveTechnologyAtTheEnd(page, options, say));
             for (const [name, value] of Object.entries(facts)) {
                 process.stdout.write(`# fact ${name} ${Number(value.toFixed ? value.toFixed(4) : value)}\n`);
             }
