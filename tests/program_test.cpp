@@ -204,11 +204,12 @@ TEST_P(ProgramWindowRun, ShowsTheFramesOfTheAnimationThroughACycle)
     if (GetParam().windowClass == WindowClass::Program) {
         EXPECT_EQ(windowClassOf(x.get(), window), seenClass);
     }
-    const std::map<int, Image> icons = windowIconsOf(x.get(), window);
+    const std::map<int, IconPixels> icons = windowIconsOf(x.get(), window);
     ASSERT_FALSE(GetParam().windowIconSizes.empty()) << "the row names no icon sizes to look for";
     for (const int size : GetParam().windowIconSizes) {
         ASSERT_EQ(icons.count(size), 1u) << "no " << size << " pixel icon in _NET_WM_ICON";
-        EXPECT_TRUE(icons.at(size).rgb == morvaneIcon(size).rgb) << "the " << size << " pixel icon is not Morvane's";
+        EXPECT_TRUE(icons.at(size) == readIconPng(iconPngPath(MORVANE_ICONS, size)))
+            << "the " << size << " pixel icon is not Morvane's, alpha included";
     }
 }
 
@@ -338,7 +339,8 @@ TEST_P(MenuEntryRun, StartsTheProgramWhoseWindowAndIconItNames)
         const std::filesystem::path icon =
             root / "usr/share/icons/hicolor" / (side + "x" + side) / "apps" / (entry["Icon"] + ".png");
         ASSERT_TRUE(std::filesystem::exists(icon)) << "the entry's icon is not in the theme: no " << icon;
-        EXPECT_TRUE(readPng(icon.string()).rgb == morvaneIcon(size).rgb) << icon << " is not Morvane's icon";
+        EXPECT_TRUE(readIconPng(icon) == readIconPng(iconPngPath(MORVANE_ICONS, size)))
+            << icon << " is not Morvane's icon, alpha included";
     }
 }
 
