@@ -354,8 +354,11 @@ TEST_P(ProgramOutputLost, KeepsAnimating)
 {
     RunningProgram program(programCommand(linuxProgram), testDisplay(), GetParam().value);
     if (GetParam().value == TraceOutput::Pipe) {
-        // Like `morvane | head -n 3`: the reader takes three lines and goes.
-        ASSERT_GE(program.readLines(3, programStartTimeout).size(), 3u);
+        // As morvane(6)'s example, `morvane | head -n 76`: the reader takes
+        // the first two cycles' trace and goes.
+        const size_t twoCycles = 2u * ticksPerCycle;
+        ASSERT_GE(program.readLines(twoCycles, Milliseconds(30000)).size(), twoCycles);
+        expectTraceFromTheStart(program.lines());
         program.closeTrace();
     }
     XConnection x(testDisplay());
