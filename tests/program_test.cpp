@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -272,67 +273,56 @@ std::map<std::string, std::string> desktopEntry(const std::filesystem::path& pat
     return keys;
 }
 
-// An entry's Exec split into arguments as desktops split it: at spaces,
-// except inside double quotes, where a backslash takes the next character
-// as it is.
-std::vector<std::string> execArguments(const std::string& exec)
-{
-    std::vector<std::string> arguments;
-    std::string argument;
-    bool quoted = false;
-    bool started = false;
-    for (size_t i = 0; i < exec.size(); ++i) {
-        if (quoted && exec[i] == '\\' && i + 1 < exec.size()) {
-            argument += exec[++i];
-        } else if (exec[i] == '"') {
-            quoted = !quoted;
-            started = true;
-        } else if (exec[i] == ' ' && !quoted) {
-            if (started) {
-                arguments.push_back(argument);
-            }
-            argument.clear();
-            started = false;
-        } else {
-            argument += exec[i];
-            started = true;
-        }
-    }
-    if (started) {
-        arguments.push_back(argument);
-    }
-    return arguments;
-}
+// The menu entry the package installed, as a desktop uses it. A menu shows
+// every key of it, so each is what the documents say a person gets (the
+// name the window's title bears, the summary the software centre shows, the
+// icon, where it is filed and found, how it starts): all of them, so that a
+// key changed, added or dropped anywhere fails. GNOME starts it through
+// GLib, as `gio launch` does: its window has the class its StartupWMClass
+// names, and its Icon is Morvane's at every size in the icon theme.
+const std::map<std::string, std::string> documentedMenuEntry = {
+    {"Type", "Application"},
+    {"Name", seenTitle},
+    {"GenericName", "OpenGL Animation"},
+    {"Comment", "Four squares slide in, merge, spin and shrink"},
+    {"Exec", "sh -c \"exec morvane >/dev/null\""},
+    {"Icon", "morvane"},
+    {"Terminal", "false"},
+    {"StartupNotify", "false"},
+    {"StartupWMClass", seenClass.second},
+    {"Categories", "Game;Amusement;"},
+    {"Keywords", "OpenGL;GLUT;animation;demo;"},
+};
 
-// The menu entry the package installed, as a desktop reads it: its Exec
-// starts the program, whose window has the class its StartupWMClass names,
-// and its Icon is Morvane's at every size in the icon theme.
 class MenuEntryRun : public ProgramRun {};
 
 TEST_P(MenuEntryRun, StartsTheProgramWhoseWindowAndIconItNames)
 {
     const std::filesystem::path root = command[GetParam().launcher.count];
-    std::map<std::string, std::string> entry = desktopEntry(root / "usr/share/applications/morvane.desktop");
-    ASSERT_EQ(entry.count("Exec"), 1u) << "no menu entry that starts anything";
+    const std::string entryPath = "/usr/share/applications/morvane.desktop";
+    std::map<std::string, std::string> entry = desktopEntry(root / entryPath.substr(1));
+    EXPECT_EQ(entry, documentedMenuEntry);
+
     std::vector<std::string> started(GetParam().launcher.begin(), GetParam().launcher.end());
-    started.push_back(root.string());
-    for (const std::string& argument : execArguments(entry["Exec"])) {
-        started.push_back(argument);
-    }
-    RunningProgram program(started, testDisplay());
+    started.insert(started.end(), {root.string(), "gio", "launch", entryPath});
+    RunningProgram launcher(started, testDisplay());
     XConnection x(testDisplay());
     Window window = None;
-    ASSERT_TRUE(findProgramWindow(x.get(), GetParam().startTimeout, window));
+    ASSERT_TRUE(findProgramWindow(x.get(), GetParam().startTimeout, window)) << "gio launch " << entryPath;
+    // The program is the launcher's no longer: its window is closed at the
+    // end, as a person closes it, and the next check waits until it is gone.
+    const std::shared_ptr<void> closed(nullptr, [&](void*) {
+        askToClose(x.get(), window);
+        waitUntil(GetParam().startTimeout, Milliseconds(100),
+                  [&] { return findViewableWindow(x.get(), seenTitle) == None; });
+    });
     EXPECT_TRUE(waitUntil(GetParam().startTimeout, Milliseconds(100),
                           [&] { return windowClassOf(x.get(), window).second == entry["StartupWMClass"]; }))
         << "the window's class is " << windowClassOf(x.get(), window).second << ", the entry's StartupWMClass "
         << entry["StartupWMClass"];
-    // The menu names it as its window is titled; started from there, its
-    // trace goes nowhere (nobody reads it, and a desktop would keep it), and
-    // no busy cursor waits for a startup notification it never sends.
-    EXPECT_EQ(entry["Name"], seenTitle);
-    EXPECT_TRUE(program.readLines(1, Milliseconds(1000)).empty()) << "the trace of a program started from the menu";
-    EXPECT_EQ(entry["StartupNotify"], "false");
+    // Started from the menu, its trace goes nowhere (nobody reads it, and a
+    // desktop would keep it).
+    EXPECT_TRUE(launcher.readLines(1, Milliseconds(1000)).empty()) << "the trace of a program started from the menu";
 
     for (const int size : iconSizes) {
         const std::string side = std::to_string(size);
