@@ -255,6 +255,44 @@ INSTANTIATE_TEST_SUITE_P(Builds, ProgramClose,
                          ::testing::Values(linuxProgram, windows64UnderWine, windows32UnderWine),
                          ::testing::PrintToStringParamName());
 
+// As the zip's README.txt tells a Windows user: each command it gives (its
+// indented lines) typed at a command prompt in the program's folder shows
+// the trace in that console, and closing the window ends the program, and
+// the command with it.
+class CommandPromptRun : public ProgramRun {};
+
+TEST_P(CommandPromptRun, ShowsTheTraceInTheConsoleUntilTheWindowCloses)
+{
+    std::ifstream readme(MORVANE_WINDOWS_README);
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("    ", 0) == 0) {
+            commands.push_back(line.substr(line.find_first_not_of(' ')));
+        }
+    }
+    ASSERT_FALSE(commands.empty()) << MORVANE_WINDOWS_README << " gives no command";
+    const std::filesystem::path program = command[GetParam().launcher.count];
+    for (const std::string& typed : commands) {
+        SCOPED_TRACE(typed);
+        std::vector<std::string> prompt{"sh", "-c", "cd \"$0\" && exec \"$@\"", program.parent_path().string()};
+        prompt.insert(prompt.end(), GetParam().launcher.begin(), GetParam().launcher.end());
+        prompt.insert(prompt.end(), {"cmd", "/c", typed});
+        RunningProgram run(prompt, testDisplay());
+        ASSERT_GE(run.readLines(3, GetParam().startTimeout).size(), 3u) << "no trace in the console";
+        expectTraceFromTheStart(run.lines());
+        XConnection x(testDisplay());
+        Window window = None;
+        ASSERT_TRUE(findProgramWindow(x.get(), GetParam().startTimeout, window));
+        ASSERT_TRUE(askToClose(x.get(), window)) << "the window does not take WM_DELETE_WINDOW";
+        const std::optional<int> status = run.waitForExit(GetParam().startTimeout);
+        ASSERT_TRUE(status.has_value()) << "the command still runs after its window was closed";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CommandPromptRun, ::testing::Values(windows32UnderWine),
+                         ::testing::PrintToStringParamName());
+
 // The keys of a desktop entry's [Desktop Entry] group.
 std::map<std::string, std::string> desktopEntry(const std::filesystem::path& path)
 {
