@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deadline.h"
+#include "icons.h"
 #include "image.h"
 
 #include <X11/Xlib.h>
@@ -44,7 +45,7 @@ std::pair<std::string, std::string> windowClassOf(Display* display, Window windo
 bool askToClose(Display* display, Window window);
 
 // The pictures in the window's _NET_WM_ICON, by size (each is square).
-std::map<int, Image> windowIconsOf(Display* display, Window window);
+std::map<int, IconPixels> windowIconsOf(Display* display, Window window);
 
 // The contents of a window's client area, or of a pixmap, as the X server
 // holds them.

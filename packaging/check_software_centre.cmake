@@ -1,8 +1,14 @@
-# cmake -DUNPACKED=... -DRESULT=... -DMETAINFO=... -DVERSION=... -P check_software_centre.cmake:
+# cmake -DUNPACKED=... -DRESULT=... -DMETAINFO=... -DVERSION=... -DEXPECTED=... -P check_software_centre.cmake:
 # the package as a software centre reads it. appstreamcli compose, which
 # makes a distribution's software catalogue, must take its metadata with
 # nothing to say: the menu entry the metadata launches found, its icon found
-# and cached. What compose does not look at is checked here: the program the
+# and cached; and the catalogue's entry must be EXPECTED, the entry a
+# software centre shows, whole (name, summary, description, launchable,
+# icons, categories, provides, keywords, content rating): a change to any
+# of them, in the metadata, the menu entry or the icons, fails. The
+# developer and the release are left out of that comparison: AppStream's
+# releases write them in different forms (the release is checked below).
+# What compose does not look at is checked here too: the program the
 # metadata says the package provides is installed, the release it names is
 # this version, the name and summary are the menu entry's, so that the
 # software centre and the menu say the same, and no address is given while
@@ -18,6 +24,31 @@ endif()
 file(GLOB icons ${RESULT}/catalogue/usr/share/swcatalog/icons/morvane/*/*.png)
 if(NOT icons)
   message(FATAL_ERROR "the software catalogue has no icon for the package")
+endif()
+
+# Both as one tag or text a line, whatever their indentation.
+function(normalised xml out)
+  foreach(element developer_name developer releases)
+    string(REGEX REPLACE "<${element}[ >].*</${element}>" "" xml "${xml}")
+  endforeach()
+  string(REGEX REPLACE "[ \t\r\n]+" " " xml "${xml}")
+  string(REGEX REPLACE " ?(<[^>]*>) ?" "\n\\1\n" xml "${xml}")
+  string(REGEX REPLACE "\n+" "\n" xml "${xml}")
+  set(${out} "${xml}" PARENT_SCOPE)
+endfunction()
+file(GLOB catalogue ${RESULT}/catalogue/usr/share/swcatalog/xml/*.xml.gz)
+execute_process(COMMAND zcat ${catalogue} OUTPUT_VARIABLE composed COMMAND_ERROR_IS_FATAL ANY)
+if(NOT composed MATCHES "<component[ >].*</component>")
+  message(FATAL_ERROR "the software catalogue has no entry for the package:\n${composed}")
+endif()
+normalised("${CMAKE_MATCH_0}" shown)
+file(READ ${EXPECTED} expected)
+normalised("${expected}" expected)
+if(NOT shown STREQUAL expected)
+  file(WRITE ${RESULT}/shown.txt "${shown}")
+  file(WRITE ${RESULT}/expected.txt "${expected}")
+  execute_process(COMMAND diff -u ${RESULT}/expected.txt ${RESULT}/shown.txt OUTPUT_VARIABLE difference)
+  message(FATAL_ERROR "the software centre's entry is not the one expected (${EXPECTED}):\n${difference}")
 endif()
 
 file(READ ${UNPACKED}/usr/share/metainfo/${METAINFO} metainfo)

@@ -1,7 +1,8 @@
 # cmake -DZIP=... -DPROGRAM=... -DUNPACKED=... -P check_zip.cmake: the zip
 # Windows users download holds, in one folder named as the zip is, the
 # program that its checks passed (the same bytes) and README.txt with
-# Windows line endings, and nothing else.
+# Windows line endings, and nothing else; every file README.txt names is
+# there beside it.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(folder ${ZIP} NAME_WLE)
 file(REMOVE_RECURSE ${UNPACKED})
@@ -35,3 +36,13 @@ endforeach()
 if(line_ends EQUAL 0 OR NOT previous STREQUAL "0a")
   message(FATAL_ERROR "README.txt is not lines of text ending in CR LF")
 endif()
+file(STRINGS ${UNPACKED}/${folder}/README.txt words REGEX "[A-Za-z0-9_-]+\\.(exe|dll|txt)")
+string(REGEX MATCHALL "[A-Za-z0-9_-]+\\.(exe|dll|txt)" named "${words}")
+if(NOT named)
+  message(FATAL_ERROR "README.txt names no file of the zip")
+endif()
+foreach(file IN LISTS named)
+  if(NOT EXISTS ${UNPACKED}/${folder}/${file})
+    message(FATAL_ERROR "README.txt names ${file}, which the zip does not hold beside it")
+  endif()
+endforeach()

@@ -309,9 +309,10 @@ check_installed() {
 cd $(printf %q "$MORVANE_ROOT") && MORVANE_INSTALLED_ROOT=\"\$1\" MORVANE_PACKAGE_FILE=$(printf %q "$deb") \
 MORVANE_FRESH_DEBIAN=$(printf %q "$base") ${processor}ctest --preset $preset")
     done
-    # man-db as a desktop has it; eatmydata as piuparts puts it in the
-    # systems it makes, to spare dpkg's fsync there too.
-    fresh_debian "$release" "$arch" --include=man-db,eatmydata "${hooks[@]}"
+    # man-db and GLib's launcher (gio, as GNOME starts a menu entry) as a
+    # desktop has them; eatmydata as piuparts puts it in the systems it
+    # makes, to spare dpkg's fsync there too.
+    fresh_debian "$release" "$arch" --include=man-db,libglib2.0-bin,eatmydata "${hooks[@]}"
     rm -f "$base"
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -94,8 +95,10 @@ TEST_F(Pictures, InTheReadmeAreTheOnesTheToolDraws)
 
 // The icons kept in the repository in every form (PNGs, the page's favicon
 // among them, the Windows icon and the X11 window's) are the ones the tool
-// draws now: the PNGs pixel for pixel, the others byte for byte.
-TEST(Icons, InTheRepositoryAreTheOnesTheToolDraws)
+// draws now, byte for byte; and every picture in every form the tool draws
+// is its drawing at that size, alpha included: opaque, as a transparent
+// corner or background would show whatever lies behind the icon.
+TEST(Icons, InTheRepositoryAreTheOnesTheToolDrawsOpaqueInEveryForm)
 {
     const std::filesystem::path folder = std::filesystem::path(MORVANE_TEST_ARTIFACTS) / "icons-test";
     std::filesystem::remove_all(folder);
@@ -108,18 +111,64 @@ TEST(Icons, InTheRepositoryAreTheOnesTheToolDraws)
     int compared = 0;
     for (const auto& kept : std::filesystem::recursive_directory_iterator(MORVANE_ICONS)) {
         if (kept.is_regular_file()) {
-            SCOPED_TRACE(kept.path().string() + " (scripts/pictures --icons draws them again)");
             const std::filesystem::path drawn = folder / std::filesystem::relative(kept.path(), MORVANE_ICONS);
-            if (kept.path().extension() == ".png") {
-                EXPECT_TRUE(readPng(drawn.string()).rgb == readPng(kept.path().string()).rgb);
-            } else {
-                EXPECT_TRUE(bytes(drawn) == bytes(kept.path()));
-            }
+            EXPECT_TRUE(bytes(drawn) == bytes(kept.path())) << kept.path() << " (scripts/pictures --icons draws them again)";
             ++compared;
         }
     }
     // The PNGs, the Windows icon and the X11 window's.
     EXPECT_EQ(compared, static_cast<int>(iconSizes.size()) + 2);
+
+    // Each form's pictures by size, as a desktop reads them: the PNGs; the
+    // .ico as icotool takes it apart; _NET_WM_ICON's 32-bit numbers.
+    const auto pngs = [&](const std::vector<std::filesystem::path>& paths) {
+        std::map<int, IconPixels> icons;
+        for (const auto& path : paths) {
+            const IconPixels icon = readIconPng(path);
+            icons[icon.size] = icon;
+        }
+        return icons;
+    };
+    std::vector<std::filesystem::path> themePngs;
+    std::map<int, IconPixels> expected;
+    for (const int size : iconSizes) {
+        themePngs.push_back(iconPngPath(folder, size));
+        expected[size] = opaqueIcon(readPng(themePngs.back().string()));
+    }
+    const std::filesystem::path icoPictures = folder / "ico";
+    std::filesystem::create_directories(icoPictures);
+    ASSERT_TRUE(runToCompletion({"icotool", "--extract", "--output=" + icoPictures.string(), (folder / "morvane.ico").string()},
+                                Milliseconds(60000)).succeeded()) << "icotool cannot take morvane.ico apart";
+    std::vector<std::filesystem::path> icoPngs;
+    for (const auto& picture : std::filesystem::directory_iterator(icoPictures)) {
+        icoPngs.push_back(picture.path());
+    }
+    const std::string netWmIcon = bytes(folder / "net_wm_icon.bin");
+    std::vector<unsigned long> items;
+    for (size_t i = 0; i + 3 < netWmIcon.size(); i += 4) {
+        items.push_back(0);
+        for (int b = 3; b >= 0; --b) {
+            items.back() = items.back() << 8 | static_cast<unsigned char>(netWmIcon[i + b]);
+        }
+    }
+    const struct {
+        const char* form;
+        std::map<int, IconPixels> icons;
+        std::vector<int> sizes;
+    } forms[] = {
+        {"the PNGs", pngs(themePngs), {iconSizes.begin(), iconSizes.end()}},
+        {"morvane.ico", pngs(icoPngs), {windowsIconSizes.begin(), windowsIconSizes.end()}},
+        {"net_wm_icon.bin", netWmIconPictures(items), {x11IconSizes.begin(), x11IconSizes.end()}},
+    };
+    for (const auto& form : forms) {
+        std::vector<int> sizes;
+        for (const auto& [size, icon] : form.icons) {
+            sizes.push_back(size);
+            EXPECT_TRUE(icon == expected.at(size)) << "the " << size << " pixel picture in " << form.form
+                                                   << " is not the drawing, opaque";
+        }
+        EXPECT_EQ(sizes, form.sizes) << "the sizes in " << form.form;
+    }
 }
 
 }  // namespace

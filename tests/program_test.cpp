@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <utility>
@@ -210,11 +212,12 @@ TEST_P(ProgramWindowRun, ShowsTheFramesOfTheAnimationThroughACycle)
     if (GetParam().windowClass == WindowClass::Program) {
         EXPECT_EQ(windowClassOf(x.get(), window), seenClass);
     }
-    const std::map<int, Image> icons = windowIconsOf(x.get(), window);
+    const std::map<int, IconPixels> icons = windowIconsOf(x.get(), window);
     ASSERT_FALSE(GetParam().windowIconSizes.empty()) << "the row names no icon sizes to look for";
     for (const int size : GetParam().windowIconSizes) {
         ASSERT_EQ(icons.count(size), 1u) << "no " << size << " pixel icon in _NET_WM_ICON";
-        EXPECT_TRUE(icons.at(size).rgb == morvaneIcon(size).rgb) << "the " << size << " pixel icon is not Morvane's";
+        EXPECT_TRUE(icons.at(size) == readIconPng(iconPngPath(MORVANE_ICONS, size)))
+            << "the " << size << " pixel icon is not Morvane's, alpha included";
     }
 }
 
@@ -259,6 +262,44 @@ INSTANTIATE_TEST_SUITE_P(Builds, ProgramClose,
                          ::testing::Values(linuxProgram, windows64UnderWine, windows32UnderWine),
                          ::testing::PrintToStringParamName());
 
+// As the zip's README.txt tells a Windows user: each command it gives (its
+// indented lines) typed at a command prompt in the program's folder shows
+// the trace in that console, and closing the window ends the program, and
+// the command with it.
+class CommandPromptRun : public ProgramRun {};
+
+TEST_P(CommandPromptRun, ShowsTheTraceInTheConsoleUntilTheWindowCloses)
+{
+    std::ifstream readme(MORVANE_WINDOWS_README);
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("    ", 0) == 0) {
+            commands.push_back(line.substr(line.find_first_not_of(' ')));
+        }
+    }
+    ASSERT_FALSE(commands.empty()) << MORVANE_WINDOWS_README << " gives no command";
+    const std::filesystem::path program = command[GetParam().launcher.count];
+    for (const std::string& typed : commands) {
+        SCOPED_TRACE(typed);
+        std::vector<std::string> prompt{"sh", "-c", "cd \"$0\" && exec \"$@\"", program.parent_path().string()};
+        prompt.insert(prompt.end(), GetParam().launcher.begin(), GetParam().launcher.end());
+        prompt.insert(prompt.end(), {"cmd", "/c", typed});
+        RunningProgram run(prompt, testDisplay());
+        ASSERT_GE(run.readLines(3, GetParam().startTimeout).size(), 3u) << "no trace in the console";
+        expectTraceFromTheStart(run.lines());
+        XConnection x(testDisplay());
+        Window window = None;
+        ASSERT_TRUE(findProgramWindow(x.get(), GetParam().startTimeout, window));
+        ASSERT_TRUE(askToClose(x.get(), window)) << "the window does not take WM_DELETE_WINDOW";
+        const std::optional<int> status = run.waitForExit(GetParam().startTimeout);
+        ASSERT_TRUE(status.has_value()) << "the command still runs after its window was closed";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CommandPromptRun, ::testing::Values(windows32UnderWine),
+                         ::testing::PrintToStringParamName());
+
 // The keys of a desktop entry's [Desktop Entry] group.
 std::map<std::string, std::string> desktopEntry(const std::filesystem::path& path)
 {
@@ -277,74 +318,64 @@ std::map<std::string, std::string> desktopEntry(const std::filesystem::path& pat
     return keys;
 }
 
-// An entry's Exec split into arguments as desktops split it: at spaces,
-// except inside double quotes, where a backslash takes the next character
-// as it is.
-std::vector<std::string> execArguments(const std::string& exec)
-{
-    std::vector<std::string> arguments;
-    std::string argument;
-    bool quoted = false;
-    bool started = false;
-    for (size_t i = 0; i < exec.size(); ++i) {
-        if (quoted && exec[i] == '\\' && i + 1 < exec.size()) {
-            argument += exec[++i];
-        } else if (exec[i] == '"') {
-            quoted = !quoted;
-            started = true;
-        } else if (exec[i] == ' ' && !quoted) {
-            if (started) {
-                arguments.push_back(argument);
-            }
-            argument.clear();
-            started = false;
-        } else {
-            argument += exec[i];
-            started = true;
-        }
-    }
-    if (started) {
-        arguments.push_back(argument);
-    }
-    return arguments;
-}
+// The menu entry the package installed, as a desktop uses it. A menu shows
+// every key of it, so each is what the documents say a person gets (the
+// name the window's title bears, the summary the software centre shows, the
+// icon, where it is filed and found, how it starts): all of them, so that a
+// key changed, added or dropped anywhere fails. GNOME starts it through
+// GLib, as `gio launch` does: its window has the class its StartupWMClass
+// names, and its Icon is Morvane's at every size in the icon theme.
+const std::map<std::string, std::string> documentedMenuEntry = {
+    {"Type", "Application"},
+    {"Name", seenTitle},
+    {"GenericName", "OpenGL Animation"},
+    {"Comment", "Four squares slide in, merge, spin and shrink"},
+    {"Exec", "sh -c \"exec morvane >/dev/null\""},
+    {"Icon", "morvane"},
+    {"Terminal", "false"},
+    {"StartupNotify", "false"},
+    {"StartupWMClass", seenClass.second},
+    {"Categories", "Game;Amusement;"},
+    {"Keywords", "OpenGL;GLUT;animation;demo;"},
+};
 
-// The menu entry the package installed, as a desktop reads it: its Exec
-// starts the program, whose window has the class its StartupWMClass names,
-// and its Icon is Morvane's at every size in the icon theme.
 class MenuEntryRun : public ProgramRun {};
 
 TEST_P(MenuEntryRun, StartsTheProgramWhoseWindowAndIconItNames)
 {
     const std::filesystem::path root = command[GetParam().launcher.count];
-    std::map<std::string, std::string> entry = desktopEntry(root / "usr/share/applications/morvane.desktop");
-    ASSERT_EQ(entry.count("Exec"), 1u) << "no menu entry that starts anything";
+    const std::string entryPath = "/usr/share/applications/morvane.desktop";
+    std::map<std::string, std::string> entry = desktopEntry(root / entryPath.substr(1));
+    EXPECT_EQ(entry, documentedMenuEntry);
+
     std::vector<std::string> started(GetParam().launcher.begin(), GetParam().launcher.end());
-    started.push_back(root.string());
-    for (const std::string& argument : execArguments(entry["Exec"])) {
-        started.push_back(argument);
-    }
-    RunningProgram program(started, testDisplay());
+    started.insert(started.end(), {root.string(), "gio", "launch", entryPath});
+    RunningProgram launcher(started, testDisplay());
     XConnection x(testDisplay());
     Window window = None;
-    ASSERT_TRUE(findProgramWindow(x.get(), GetParam().startTimeout, window));
+    ASSERT_TRUE(findProgramWindow(x.get(), GetParam().startTimeout, window)) << "gio launch " << entryPath;
+    // The program is the launcher's no longer: its window is closed at the
+    // end, as a person closes it, and the next check waits until it is gone.
+    const std::shared_ptr<void> closed(nullptr, [&](void*) {
+        askToClose(x.get(), window);
+        waitUntil(GetParam().startTimeout, Milliseconds(100),
+                  [&] { return findViewableWindow(x.get(), seenTitle) == None; });
+    });
     EXPECT_TRUE(waitUntil(GetParam().startTimeout, Milliseconds(100),
                           [&] { return windowClassOf(x.get(), window).second == entry["StartupWMClass"]; }))
         << "the window's class is " << windowClassOf(x.get(), window).second << ", the entry's StartupWMClass "
         << entry["StartupWMClass"];
-    // The menu names it as its window is titled; started from there, its
-    // trace goes nowhere (nobody reads it, and a desktop would keep it), and
-    // no busy cursor waits for a startup notification it never sends.
-    EXPECT_EQ(entry["Name"], seenTitle);
-    EXPECT_TRUE(program.readLines(1, Milliseconds(1000)).empty()) << "the trace of a program started from the menu";
-    EXPECT_EQ(entry["StartupNotify"], "false");
+    // Started from the menu, its trace goes nowhere (nobody reads it, and a
+    // desktop would keep it).
+    EXPECT_TRUE(launcher.readLines(1, Milliseconds(1000)).empty()) << "the trace of a program started from the menu";
 
     for (const int size : iconSizes) {
         const std::string side = std::to_string(size);
         const std::filesystem::path icon =
             root / "usr/share/icons/hicolor" / (side + "x" + side) / "apps" / (entry["Icon"] + ".png");
         ASSERT_TRUE(std::filesystem::exists(icon)) << "the entry's icon is not in the theme: no " << icon;
-        EXPECT_TRUE(readPng(icon.string()).rgb == morvaneIcon(size).rgb) << icon << " is not Morvane's icon";
+        EXPECT_TRUE(readIconPng(icon) == readIconPng(iconPngPath(MORVANE_ICONS, size)))
+            << icon << " is not Morvane's icon, alpha included";
     }
 }
 
@@ -358,8 +389,11 @@ TEST_P(ProgramOutputLost, KeepsAnimating)
 {
     RunningProgram program(programCommand(linuxProgram), testDisplay(), GetParam().value);
     if (GetParam().value == TraceOutput::Pipe) {
-        // Like `morvane | head -n 3`: the reader takes three lines and goes.
-        ASSERT_GE(program.readLines(3, programStartTimeout).size(), 3u);
+        // As morvane(6)'s example, `morvane | head -n 76`: the reader takes
+        // the first two cycles' trace and goes.
+        const size_t twoCycles = 2u * ticksPerCycle;
+        ASSERT_GE(program.readLines(twoCycles, Milliseconds(30000)).size(), twoCycles);
+        expectTraceFromTheStart(program.lines());
         program.closeTrace();
     }
     XConnection x(testDisplay());
