@@ -151,8 +151,10 @@ TEST_P(ProgramRun, PrintsTheExpectedTraceLineByLine)
     // first comes after the program starts: the last line, however loaded
     // the machine, comes at least ticks - 1 periods after the start (less
     // the timer's rounding to the millisecond). A program that ticks twice a
-    // period, or in every pass of its loop, is far short of that; and most
-    // gaps, whatever a few stalls do, are about one period.
+    // period, or in every pass of its loop, is far short of that. A program
+    // that ticks every other period is caught the other way: however busy
+    // the machine, some of its ticks come about one period after the last
+    // (a loaded browser delayed most of a run's ticks, none of them all).
     const auto& arrivals = program.arrivals();
     const double sinceStart =
         std::chrono::duration<double, std::milli>(arrivals[ticks - 1] - program.started()).count();
@@ -163,9 +165,9 @@ TEST_P(ProgramRun, PrintsTheExpectedTraceLineByLine)
     for (size_t i = 1; i < ticks; ++i) {
         gaps.push_back(std::chrono::duration<double, std::milli>(arrivals[i] - arrivals[i - 1]).count());
     }
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
-    const double median = gaps[gaps.size() / 2];
-    EXPECT_LE(median, 1.5 * tickPeriodMilliseconds) << "most ticks came later than one period after the last";
+    const size_t tenth = gaps.size() / 10;
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(tenth), gaps.end());
+    EXPECT_LE(gaps[tenth], 1.5 * tickPeriodMilliseconds) << "nearly every tick came later than one period after the last";
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ProgramRun,
