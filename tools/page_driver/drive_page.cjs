@@ -223,13 +223,24 @@ async function readingFacts(page) {
     await page.keyboard.press('Tab');
     const reached = await page.evaluate(() => document.activeElement.id === 'trace');
     await page.keyboard.press('PageDown');
-    await sleep(500);
     const topLine = () => page.evaluate(() => {
         const panel = document.getElementById('trace');
         return { line: panel.textContent.split('\n')[Math.round(panel.scrollTop / 17)],
                  scrolled: panel.scrollTop, printed: window.traceTexts.length };
     });
-    const before = await topLine();
+    // The browser scrolls smoothly, and a busy machine slows that down: the
+    // line read is taken once the panel has stopped scrolling (the same top
+    // line 200 ms apart), or after five seconds.
+    let before = await topLine();
+    for (const end = Date.now() + 5000; Date.now() < end;) {
+        await sleep(200);
+        const now = await topLine();
+        const settled = now.scrolled > 0 && now.line === before.line;
+        before = now;
+        if (settled) {
+            break;
+        }
+    }
     await sleep(400);
     const after = await topLine();
     return {
