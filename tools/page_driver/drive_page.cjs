@@ -594,13 +594,14 @@ async function pinchZoom(page, viewport, scale) {
         await session.send('Emulation.setDeviceMetricsOverride', { ...viewport, deviceScaleFactor: scale, mobile: true });
         await session.send('Input.synthesizePinchGesture', { x: viewport.width / 2, y: viewport.height / 2,
                                                              scaleFactor: 3 });
-        // The scale the page settles at, however long a busy machine takes.
+        // The scale the page settles at, however long a busy machine takes
+        // to begin the pinch (five seconds at most) and to end it.
         const zoom = () => page.evaluate(() => window.visualViewport.scale);
         let settled = await zoom();
-        for (let looks = 0; looks < 20; ++looks) {
+        for (const end = Date.now() + 5000; Date.now() < end;) {
             await sleep(200);
             const now = await zoom();
-            if (now === settled) {
+            if (now === settled && now > 1) {
                 break;
             }
             settled = now;
