@@ -73,7 +73,11 @@ const browsers = {
         executablePath: '/usr/bin/chromium',
         args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-first-run',
                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-               '--disable-quic', '--disable-background-timer-throttling', '--disable-renderer-backgrounding'],
+               '--disable-quic', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+               // Page Down moves the trace panel at once: an animated scroll
+               // that a tick's new text interrupts before it has moved
+               // leaves the panel where it was, on a busy machine now and then.
+               '--disable-smooth-scrolling'],
         noWebGL: { args: ['--disable-webgl'] },
     },
     firefox: {
