@@ -1,4 +1,5 @@
-# cmake -DUNPACKED=... -DRESULT=... -DMETAINFO=... -DVERSION=... -DEXPECTED=... -P check_software_centre.cmake:
+# cmake -DUNPACKED=... -DRESULT=... -DMETAINFO=... -DVERSION=... -DDEVELOPER=... -DEXPECTED=...
+#   -P check_software_centre.cmake:
 # the package as a software centre reads it. appstreamcli compose, which
 # makes a distribution's software catalogue, must take its metadata with
 # nothing to say: the menu entry the metadata launches found, its icon found
@@ -6,8 +7,9 @@
 # software centre shows, whole (name, summary, description, launchable,
 # icons, categories, provides, keywords, content rating): a change to any
 # of them, in the metadata, the menu entry or the icons, fails. The
-# developer and the release are left out of that comparison: AppStream's
-# releases write them in different forms (the release is checked below).
+# developer and the release are compared on their own, below: AppStream's
+# releases write them in different forms (0.16 <developer_name>, 1.0
+# <developer><name>).
 # What compose does not look at is checked here too: the program the
 # metadata says the package provides is installed, the release it names is
 # this version, the name and summary are the menu entry's, so that the
@@ -41,7 +43,14 @@ execute_process(COMMAND zcat ${catalogue} OUTPUT_VARIABLE composed COMMAND_ERROR
 if(NOT composed MATCHES "<component[ >].*</component>")
   message(FATAL_ERROR "the software catalogue has no entry for the package:\n${composed}")
 endif()
-normalised("${CMAKE_MATCH_0}" shown)
+set(entry "${CMAKE_MATCH_0}")
+if(NOT entry MATCHES "<developer_name>([^<]*)</developer_name>|<developer[^>]*>[ \t\r\n]*<name>([^<]*)</name>")
+  message(FATAL_ERROR "the software centre's entry names no developer:\n${entry}")
+endif()
+if(NOT "${CMAKE_MATCH_1}${CMAKE_MATCH_2}" STREQUAL DEVELOPER)
+  message(FATAL_ERROR "the software centre names the developer \"${CMAKE_MATCH_1}${CMAKE_MATCH_2}\", not ${DEVELOPER}")
+endif()
+normalised("${entry}" shown)
 file(READ ${EXPECTED} expected)
 normalised("${expected}" expected)
 if(NOT shown STREQUAL expected)

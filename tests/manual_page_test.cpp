@@ -1,0 +1,228 @@
+// morvane(6) as a person reads it (`man -l`), each of its statements that
+// the program can show tried on the program built here: what it opens, its
+// options as the page writes them, what ends it and with which status, what
+// it reads from its environment, its examples as typed, its sample of the
+// trace. What it says that no check can try, docs/promises.md lists.
+#include <gtest/gtest.h>
+
+#include "display_environment.h"
+#include "document.h"
+#include "program_checks.h"
+#include "running_program.h"
+#include "x_window.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+const auto* const display = ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment);
+
+const Document& manualPage()
+{
+    static const Document page = readDocument(MORVANE_MANUAL_PAGE);
+    return page;
+}
+
+// A section's text, its paragraphs joined.
+std::string sectionText(const std::string& name)
+{
+    std::string text;
+    for (const Paragraph& paragraph : manualPage().count(name) ? manualPage().at(name) : std::vector<Paragraph>{}) {
+        text += paragraph.text + "\n";
+    }
+    return text;
+}
+
+// A section's items: each paragraph followed by one indented further (a
+// term and what it means, or what an example does and the example).
+std::vector<std::pair<std::string, std::string>> items(const std::string& name)
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    const std::vector<Paragraph>& paragraphs = manualPage().at(name);
+    for (size_t i = 0; i + 1 < paragraphs.size(); ++i) {
+        if (paragraphs[i + 1].indent > paragraphs[i].indent) {
+            found.emplace_back(paragraphs[i].text, paragraphs[i + 1].text);
+        }
+    }
+    EXPECT_FALSE(found.empty()) << "morvane(6)'s " << name << " has no items";
+    return found;
+}
+
+// What the page says in so many words, or a failure naming what it no
+// longer says: the first group of the pattern.
+std::string said(const std::string& section, const std::string& pattern)
+{
+    std::smatch match;
+    const std::string text = sectionText(section);
+    if (!std::regex_search(text, match, std::regex(pattern))) {
+        ADD_FAILURE() << "morvane(6)'s " << section << " no longer says /" << pattern << "/:\n" << text;
+        return "";
+    }
+    return match[1];
+}
+
+// The window the page's DESCRIPTION promises: its title and size.
+struct Promised {
+    std::string title;
+    int size;
+};
+Promised promisedWindow()
+{
+    return {said("DESCRIPTION", "window titled “(\\w+)”"), std::atoi(said("DESCRIPTION", "one (\\d+)×").c_str())};
+}
+
+// Waits for the promised window of a program started as the page says, and
+// checks its size and, where given, its place.
+Window expectPromisedWindow(XConnection& x, const std::string& place = "")
+{
+    const Promised promised = promisedWindow();
+    const Window window = waitForViewableWindow(x.get(), promised.title, Milliseconds(10000));
+    EXPECT_NE(window, None) << "no window titled " << promised.title;
+    if (window != None) {
+        const WindowPlacement at = placementOf(x.get(), window);
+        EXPECT_EQ(std::make_pair(at.width, at.height), std::make_pair(promised.size, promised.size));
+        if (!place.empty()) {
+            EXPECT_EQ(std::to_string(at.x) + "," + std::to_string(at.y), place);
+        }
+    }
+    return window;
+}
+
+// Closes the window as a person does, and returns how the program ended.
+std::optional<int> closeWindow(XConnection& x, Window window, RunningProgram& program)
+{
+    EXPECT_TRUE(window != None && askToClose(x.get(), window));
+    return program.waitForExit(Milliseconds(5000));
+}
+
+// What a person types for each option as the page writes it: the value for
+// its placeholder ("DISPLAY" for the test display, which the environment
+// then does not name). An option the page names that is not here fails.
+const std::map<std::string, std::string> optionValues = {
+    {"-display display", "DISPLAY"},
+    {"-geometry WxH+X+Y", "300x200+50+60"},
+};
+
+TEST(ManualPage, EachOptionAsWrittenDoesWhatItSays)
+{
+    for (const auto& [term, meaning] : items("OPTIONS")) {
+        SCOPED_TRACE(term);
+        ASSERT_EQ(optionValues.count(term), 1u) << "morvane(6) names " << term << ", which no check gives the program";
+        std::string value = optionValues.at(term);
+        const bool namesDisplay = value == "DISPLAY";
+        if (namesDisplay) {
+            value = testDisplay();
+        }
+        RunningProgram program({MORVANE_EXECUTABLE, term.substr(0, term.find(' ')), value},
+                               namesDisplay ? "" : testDisplay());
+        XConnection x(testDisplay());
+        std::smatch place;
+        const Window window = expectPromisedWindow(
+            x, std::regex_search(meaning, place, std::regex(" at (\\d+,\\d+)")) ? place[1].str() : "");
+        EXPECT_TRUE(closeWindow(x, window, program).has_value());
+    }
+}
+
+TEST(ManualPage, EndsAsItsExitStatusSays)
+{
+    const int onClose = std::atoi(said("EXIT STATUS", "window is closed, and then ends with status (\\d+)").c_str());
+    RunningProgram program({MORVANE_EXECUTABLE}, testDisplay());
+    XConnection x(testDisplay());
+    const Window window = expectPromisedWindow(x);
+    ASSERT_GE(program.readLines(3, Milliseconds(5000)).size(), 3u);
+    const std::optional<int> closed = closeWindow(x, window, program);
+    ASSERT_TRUE(closed.has_value()) << "still running after its window was closed";
+    EXPECT_TRUE(WIFEXITED(*closed) && WEXITSTATUS(*closed) == onClose)
+        << "status " << *closed << " (a wait status), where morvane(6) says it ends with " << onClose;
+
+    const int notOpened = std::atoi(said("EXIT STATUS", "a status other than (\\d+) when it cannot open").c_str());
+    RunningProgram unreachable({MORVANE_EXECUTABLE}, ":4095");
+    const std::optional<int> failed = unreachable.waitForExit(Milliseconds(5000));
+    ASSERT_TRUE(failed.has_value()) << "still running without a reachable display";
+    EXPECT_TRUE(WIFEXITED(*failed) && WEXITSTATUS(*failed) != notOpened) << "status " << *failed;
+}
+
+// Each variable the page names, set to the test display with no other
+// display named anywhere, opens the window there.
+TEST(ManualPage, ReadsTheEnvironmentItNames)
+{
+    for (const auto& [variable, meaning] : items("ENVIRONMENT")) {
+        SCOPED_TRACE(variable);
+        RunningProgram program({"env", variable + "=" + testDisplay(), MORVANE_EXECUTABLE}, "");
+        XConnection x(testDisplay());
+        EXPECT_TRUE(closeWindow(x, expectPromisedWindow(x), program).has_value());
+    }
+}
+
+// Each example typed at a shell, with the program on its PATH and any
+// display it names taken for the test display: the window opens, what it
+// prints is the trace from its start (as many lines as `head -n` lets
+// through), and the window animates on after.
+TEST(ManualPage, ExamplesDoWhatTheySay)
+{
+    const std::string path = std::filesystem::path(MORVANE_EXECUTABLE).parent_path().string() + ":" + getenv("PATH");
+    for (const auto& [purpose, typed] : items("EXAMPLES")) {
+        SCOPED_TRACE(purpose + " " + typed);
+        const std::string command = std::regex_replace(typed, std::regex(":[0-9]+"), testDisplay());
+        RunningProgram shell({"env", "PATH=" + path, "sh", "-c", command}, testDisplay());
+        XConnection x(testDisplay());
+        const Window window = expectPromisedWindow(x);
+        std::smatch head;
+        const bool cut = std::regex_search(typed, head, std::regex("\\| *head -n *(\\d+)"));
+        const size_t lines = cut ? std::stoul(head[1]) : 20;
+        shell.readLines(lines, Milliseconds(30000));
+        if (cut) {
+            shell.readLines(lines + 1, Milliseconds(500));
+        }
+        expectTraceFromTheStart(shell.lines());
+        EXPECT_EQ(cut ? shell.lines().size() : std::min(shell.lines().size(), lines), lines);
+        const Image before = captureDrawable(x.get(), window);
+        std::this_thread::sleep_for(Milliseconds(300));
+        EXPECT_NE(before.rgb, captureDrawable(x.get(), window).rgb) << "the window stopped changing";
+        EXPECT_TRUE(closeWindow(x, window, shell).has_value());
+    }
+}
+
+// The sample of the trace in OUTPUT is the trace's own lines, in order,
+// "..." standing for any lines between.
+TEST(ManualPage, ItsSampleOfTheTraceIsTheTrace)
+{
+    std::vector<std::string> sample;
+    for (const Paragraph& paragraph : manualPage().at("OUTPUT")) {
+        if (paragraph.indent > manualPage().at("OUTPUT").front().indent) {
+            std::istringstream words(paragraph.text);
+            for (std::string word; words >> word;) {
+                sample.push_back(word);
+            }
+        }
+    }
+    ASSERT_GT(sample.size(), 3u) << "morvane(6) shows no trace";
+    RunningProgram program({MORVANE_EXECUTABLE}, testDisplay());
+    const std::vector<std::string>& trace = program.readLines(40, Milliseconds(20000));
+    ASSERT_GE(trace.size(), 40u);
+    expectTraceFromTheStart(trace);
+    size_t at = 0;
+    bool gap = false;
+    for (const std::string& line : sample) {
+        if (line == "...") {
+            gap = true;
+            continue;
+        }
+        while (gap && at < trace.size() && trace[at] != line) {
+            ++at;
+        }
+        ASSERT_LT(at, trace.size()) << "the trace has no " << line << " where morvane(6) shows it";
+        EXPECT_EQ(trace[at], line) << "line " << at + 1;
+        ++at;
+        gap = false;
+    }
+}
+
+}  // namespace
