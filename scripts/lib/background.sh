@@ -35,7 +35,7 @@ trap stop_background EXIT
 # that failed.
 wait_background() {
     local i failed=()
-    step "waiting for what runs in the background: ${background_names[*]}"
+    step "waiting for the background jobs"
     for i in "${!background_pids[@]}"; do
         wait "${background_pids[i]}" || failed+=("${background_names[i]}")
         echo "==> in the background, ${background_names[i]}:"
@@ -43,5 +43,5 @@ wait_background() {
     done
     background_pids=()
     background_names=()
-    [ "${#failed[@]}" -eq 0 ] || fail "in the background: ${failed[*]} (their logs above)"
+    [ "${#failed[@]}" -eq 0 ] || fail "${failed[*]} (their logs above)"
 }
