@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check_installed (scripts/common.sh) installs the packages of a release
+# check_installed (scripts/lib/debian.sh) installs the packages of a release
 # oldest version first, in whatever order it is given them: apt refuses to
 # install an older version over a newer one. Here its fresh system is a
 # stand-in that prints the packages in the order the system would get them.
@@ -8,7 +8,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/scripts"
 # A copy, so that what check_installed makes and removes is in $work.
-cp "$(dirname "$0")/../scripts/common.sh" "$work/scripts/"
+cp -r "$(dirname "$0")/../scripts/lib" "$work/scripts/"
 architecture=$(dpkg --print-architecture)
 # deb VERSION: the path of a package morvane at that version, made on first use.
 deb() {
@@ -21,8 +21,10 @@ deb() {
     fi
     echo "$file"
 }
-# shellcheck source=scripts/common.sh
-source "$work/scripts/common.sh"
+# shellcheck source=scripts/lib/common.sh
+source "$work/scripts/lib/common.sh"
+# shellcheck source=scripts/lib/debian.sh
+source "$work/scripts/lib/debian.sh"
 fresh_debian() {
     shift 2
     printf '%s\n' "$@" | sed -n 's/.*MORVANE_PACKAGE_FILE=[^ ]*morvane_\([^_]*\)_.*/\1/p' | paste -sd ' '
