@@ -5,11 +5,14 @@
 // fixed-function pipeline does. Quads are the one primitive the program
 // draws, and the only one drawn here. WebGL is reached through emscripten's
 // emscripten_gl* names, which leave glClear and glClearColor to this file.
+// Nothing is drawn while the browser has taken the context away; the calls
+// that draw come back at once.
 #include <GL/gl.h>
 
 #include "matrix_stacks.h"
-#include "page_window.h"
+#include "page_drawing.h"
 
+#include <emscripten/html5.h>
 #include <webgl/webgl1.h>
 
 #include <cstddef>
@@ -71,6 +74,13 @@ GLuint compile(GLenum type, const char* source)
     return shader;
 }
 
+// Drawing reaches the window: there is a current context, and the browser
+// has not taken it away.
+bool drawable()
+{
+    return !emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context());
+}
+
 }  // namespace
 
 void prepareDrawing()
@@ -103,14 +113,14 @@ void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
     clearColour[1] = green;
     clearColour[2] = blue;
     clearColour[3] = alpha;
-    if (windowDrawable()) {
+    if (drawable()) {
         emscripten_glClearColor(red, green, blue, alpha);
     }
 }
 
 void glClear(GLbitfield mask)
 {
-    if (windowDrawable()) {
+    if (drawable()) {
         emscripten_glClear(mask);
     }
 }
@@ -188,7 +198,7 @@ void glVertex2f(GLfloat x, GLfloat y)
 void glEnd()
 {
     insidePrimitive = false;
-    if (triangleVertices == 0 || !windowDrawable()) {
+    if (triangleVertices == 0 || !drawable()) {
         return;
     }
     emscripten_glUniformMatrix4fv(projectionUniform, 1, GL_FALSE, topMatrix(projectionStack));

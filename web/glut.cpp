@@ -11,7 +11,8 @@
 //   for its own script to say so.
 // - A browser may take the context away at any time and hand it back
 //   empty. Nothing is drawn while it is away; the ticks go on. When it comes
-//   back the drawing is prepared again and the frame drawn at once.
+//   back the drawing is prepared again and the next animation frame drawn,
+//   as after glutPostRedisplay.
 // - The person reading the page may pause the animation, and the browser
 //   hides a page in a background tab. While either holds the ticks, no timer
 //   runs; when the last hold goes, each timer that was armed is armed again
@@ -23,7 +24,7 @@
 //   desktop.
 #include <GL/glut.h>
 
-#include "page_window.h"
+#include "page_drawing.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/eventloop.h>
@@ -94,7 +95,7 @@ void hold(unsigned reason, bool held)
 EM_BOOL drawRequestedFrame(double /*time*/, void* /*userData*/)
 {
     frameRequested = false;
-    if (windowDrawable() && displayCallback != nullptr) {
+    if (!contextLost && displayCallback != nullptr) {
         displayCallback();
     }
     return EM_FALSE;
@@ -111,9 +112,7 @@ EM_BOOL contextHandedBack(int /*eventType*/, const void* /*reserved*/, void* /*u
     contextLost = false;
     emscripten_webgl_make_context_current(context);
     prepareDrawing();
-    if (displayCallback != nullptr) {
-        displayCallback();
-    }
+    glutPostRedisplay();
     return EM_TRUE;
 }
 
@@ -124,11 +123,6 @@ EM_BOOL visibilityChanged(int /*eventType*/, const EmscriptenVisibilityChangeEve
 }
 
 }  // namespace
-
-bool windowDrawable()
-{
-    return context > 0 && !contextLost;
-}
 
 // The person's hold, for the page's script: Module._holdTicks(1) pauses,
 // Module._holdTicks(0) plays.
@@ -207,7 +201,7 @@ void glutTimerFunc(unsigned int milliseconds, void (*callback)(int), int value)
 // Several redisplays before the next frame draw it once.
 void glutPostRedisplay()
 {
-    if (!frameRequested && windowDrawable()) {
+    if (!frameRequested && context > 0 && !contextLost) {
         frameRequested = true;
         emscripten_request_animation_frame(drawRequestedFrame, nullptr);
     }
