@@ -6,9 +6,11 @@
 //   style shows it at its size in CSS pixels (or narrower on a narrow
 //   screen). The viewport is WebGL's first, the whole canvas, at the lower
 //   left, and stays so.
-// - A browser may give no WebGL at all (switched off, a blocked driver):
-//   glutCreateWindow then stops the program, which leaves the page running
-//   for its own script to say so.
+// - A browser may give no WebGL at all (switched off, a blocked driver), or
+//   a context whose shaders do not compile or link (gl.cpp says why on the
+//   console): glutCreateWindow then stops the program, which leaves the
+//   page running for its own script to say so. A context handed back that
+//   cannot draw stops the program the same way, its timers cleared.
 // - A browser may take the context away at any time and hand it back
 //   empty. Nothing is drawn while it is away; the ticks go on. When it comes
 //   back the drawing is prepared again and the next animation frame drawn,
@@ -22,6 +24,9 @@
 // - glutMainLoop returns to the browser's own event loop, leaving the
 //   program running there: it never returns to the program, as on the
 //   desktop.
+// The page's script calls into the program through the two functions
+// exported here, holdTicks() and drawsPicture(), and nothing else; the
+// program reaches the script only through the trace it prints.
 #include <GL/glut.h>
 
 #include "page_drawing.h"
@@ -42,6 +47,7 @@ int requestedHeight = 300;
 int canvasWidth = 0;
 int canvasHeight = 0;
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+bool drawing = false;  // the window is made and draws, unless its context is lost
 bool contextLost = false;
 
 void (*displayCallback)() = nullptr;
@@ -92,10 +98,22 @@ void hold(unsigned reason, bool held)
     }
 }
 
+// The program stops where its window cannot draw: no timer fires again.
+void stop()
+{
+    drawing = false;
+    for (Timer& timer : timers) {
+        if (timer.callback != nullptr) {
+            emscripten_clear_timeout(timer.armedAs);
+            timer.callback = nullptr;
+        }
+    }
+}
+
 EM_BOOL drawRequestedFrame(double /*time*/, void* /*userData*/)
 {
     frameRequested = false;
-    if (!contextLost && displayCallback != nullptr) {
+    if (drawing && !contextLost && displayCallback != nullptr) {
         displayCallback();
     }
     return EM_FALSE;
@@ -111,8 +129,11 @@ EM_BOOL contextHandedBack(int /*eventType*/, const void* /*reserved*/, void* /*u
 {
     contextLost = false;
     emscripten_webgl_make_context_current(context);
-    prepareDrawing();
-    glutPostRedisplay();
+    if (prepareDrawing()) {
+        glutPostRedisplay();
+    } else {
+        stop();
+    }
     return EM_TRUE;
 }
 
@@ -129,6 +150,15 @@ EM_BOOL visibilityChanged(int /*eventType*/, const EmscriptenVisibilityChangeEve
 extern "C" EMSCRIPTEN_KEEPALIVE void holdTicks(int held)
 {
     hold(personHold, held != 0);
+}
+
+// For the page's script, once the program has started and again when the
+// browser hands back a context it took: 1 while the program draws (or will
+// once a context taken away comes back), 0 once it has stopped because the
+// browser gives it no context it can draw in.
+extern "C" EMSCRIPTEN_KEEPALIVE int drawsPicture()
+{
+    return drawing ? 1 : 0;
 }
 
 void glutInit(int* /*argc*/, char** /*argv*/)
@@ -165,13 +195,13 @@ int glutCreateWindow(const char* /*title*/)
     attributes.antialias = EM_FALSE;
     attributes.majorVersion = 1;
     context = emscripten_webgl_create_context(canvas, &attributes);
-    if (context <= 0) {
+    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS ||
+        !prepareDrawing()) {
         emscripten_exit_with_live_runtime();
     }
-    emscripten_webgl_make_context_current(context);
+    drawing = true;
     emscripten_set_webglcontextlost_callback(canvas, nullptr, EM_FALSE, contextTakenAway);
     emscripten_set_webglcontextrestored_callback(canvas, nullptr, EM_FALSE, contextHandedBack);
-    prepareDrawing();
     return 1;
 }
 
@@ -201,7 +231,7 @@ void glutTimerFunc(unsigned int milliseconds, void (*callback)(int), int value)
 // Several redisplays before the next frame draw it once.
 void glutPostRedisplay()
 {
-    if (!frameRequested && context > 0 && !contextLost) {
+    if (!frameRequested && drawing && !contextLost) {
         frameRequested = true;
         emscripten_request_animation_frame(drawRequestedFrame, nullptr);
     }

@@ -7,5 +7,7 @@
 
 // Makes what drawing needs in the current context and sets the state the
 // program gave (the clear colour) again: once when the window is made, and
-// again when the browser hands back a context it took away, empty.
-void prepareDrawing();
+// again when the browser hands back a context it took away, empty. False
+// where that context cannot draw (its shaders do not compile or link; the
+// log is on the browser's console): nothing is drawn then.
+bool prepareDrawing();
