@@ -6,7 +6,8 @@
 // emscripten_gl* names, which leave glClear and glClearColor to this file.
 // What differs from a desktop OpenGL:
 // - Quads are the one primitive the program draws, and the only one drawn
-//   here, at most 64 in one glBegin/glEnd; corners beyond are dropped.
+//   here, at most 64 in one glBegin/glEnd: another primitive, or more quads,
+//   stops the program with a message on the browser's console.
 // - Where the shaders do not compile or link, their log goes to the console
 //   and nothing is drawn (glut.cpp then stops the program, as where the
 //   browser gives no WebGL at all).
@@ -22,6 +23,7 @@
 #include <webgl/webgl1.h>
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace {
 
@@ -34,12 +36,11 @@ struct Vertex {
 constexpr int cornersPerQuad = 4;
 constexpr int quadTriangles[] = {0, 1, 2, 0, 2, 3};
 constexpr int verticesPerQuad = sizeof quadTriangles / sizeof quadTriangles[0];
-// The most quads one glBegin/glEnd pair draws; corners beyond are dropped.
+// The most quads one glBegin/glEnd pair draws.
 constexpr int quadsPerPrimitive = 64;
 
 GLfloat clearColour[4] = {0, 0, 0, 0};
 GLubyte currentColour[4] = {255, 255, 255, 255};
-GLenum primitive = 0;
 bool insidePrimitive = false;
 int corners = 0;
 Vertex quadCorners[cornersPerQuad];
@@ -72,6 +73,13 @@ varying vec4 shade;
 void main() {
     gl_FragColor = shade;
 })";
+
+// What the program never asks for stops it, saying what it was.
+[[noreturn]] void refuse(const char* what)
+{
+    emscripten_console_error(what);
+    std::abort();
+}
 
 // Says on the console why drawing cannot be prepared, with WebGL's log.
 void reportFailure(const char* what, GLuint object, void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*))
@@ -203,7 +211,9 @@ void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
 
 void glBegin(GLenum mode)
 {
-    primitive = mode;
+    if (mode != GL_QUADS) {
+        refuse("The page's OpenGL draws no primitive but GL_QUADS.");
+    }
     insidePrimitive = true;
     corners = 0;
     triangleVertices = 0;
@@ -219,8 +229,11 @@ void glColor3ub(GLubyte red, GLubyte green, GLubyte blue)
 
 void glVertex2f(GLfloat x, GLfloat y)
 {
-    if (!insidePrimitive || primitive != GL_QUADS || triangleVertices == quadsPerPrimitive * verticesPerQuad) {
-        return;
+    if (!insidePrimitive) {
+        refuse("The page's OpenGL takes no glVertex2f outside glBegin/glEnd.");
+    }
+    if (triangleVertices == quadsPerPrimitive * verticesPerQuad) {
+        refuse("The page's OpenGL draws at most 64 quads in one glBegin/glEnd.");
     }
     quadCorners[corners++] = {x, y, {currentColour[0], currentColour[1], currentColour[2], currentColour[3]}};
     if (corners == cornersPerQuad) {

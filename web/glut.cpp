@@ -21,6 +21,8 @@
 //   with its whole delay, so the next tick comes one period after play and
 //   none is lost or made up. The page's script holds and releases the
 //   person's hold through holdTicks(); this file watches the visibility.
+// - The program keeps at most eight timers armed at once; a ninth stops it
+//   with a message on the browser's console.
 // - glutMainLoop returns to the browser's own event loop, leaving the
 //   program running there: it never returns to the program, as on the
 //   desktop.
@@ -31,11 +33,13 @@
 
 #include "page_drawing.h"
 
+#include <emscripten/console.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -54,7 +58,8 @@ void (*displayCallback)() = nullptr;
 void (*reshapeCallback)(int, int) = nullptr;
 bool frameRequested = false;
 
-// The program keeps one timer armed at a time; a few more are room to spare.
+// The program keeps one timer armed at a time; a few more are room to spare,
+// and more than these is a fault.
 struct Timer {
     void (*callback)(int);
     int value;
@@ -226,6 +231,8 @@ void glutTimerFunc(unsigned int milliseconds, void (*callback)(int), int value)
             return;
         }
     }
+    emscripten_console_error("The page's GLUT keeps at most eight timers armed at once.");
+    std::abort();
 }
 
 // Several redisplays before the next frame draw it once.
