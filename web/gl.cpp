@@ -2,17 +2,28 @@
 // (matrix_stacks.cpp); glBegin/glEnd gather the vertices of a primitive
 // with the colour current at each and draw them in one go, each quad as two
 // triangles, through a shader that applies the two matrices as the
-// fixed-function pipeline does. Quads are the one primitive the program
-// draws, and the only one drawn here. WebGL is reached through emscripten's
+// fixed-function pipeline does. WebGL is reached through emscripten's
 // emscripten_gl* names, which leave glClear and glClearColor to this file.
+// What differs from a desktop OpenGL:
+// - Quads are the one primitive the program draws, and the only one drawn
+//   here, at most 64 in one glBegin/glEnd: another primitive, or more quads,
+//   stops the program with a message on the browser's console.
+// - Where the shaders do not compile or link, their log goes to the console
+//   and nothing is drawn (glut.cpp then stops the program, as where the
+//   browser gives no WebGL at all).
+// - Nothing is drawn while the browser has taken the context away; the
+//   calls that draw come back at once.
 #include <GL/gl.h>
 
 #include "matrix_stacks.h"
-#include "page_window.h"
+#include "page_drawing.h"
 
+#include <emscripten/console.h>
+#include <emscripten/html5.h>
 #include <webgl/webgl1.h>
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace {
 
@@ -25,12 +36,11 @@ struct Vertex {
 constexpr int cornersPerQuad = 4;
 constexpr int quadTriangles[] = {0, 1, 2, 0, 2, 3};
 constexpr int verticesPerQuad = sizeof quadTriangles / sizeof quadTriangles[0];
-// The most quads one glBegin/glEnd pair draws; corners beyond are dropped.
+// The most quads one glBegin/glEnd pair draws.
 constexpr int quadsPerPrimitive = 64;
 
 GLfloat clearColour[4] = {0, 0, 0, 0};
 GLubyte currentColour[4] = {255, 255, 255, 255};
-GLenum primitive = 0;
 bool insidePrimitive = false;
 int corners = 0;
 Vertex quadCorners[cornersPerQuad];
@@ -42,6 +52,7 @@ GLuint program = 0;
 GLuint vertexBuffer = 0;
 GLint projectionUniform = -1;
 GLint modelViewUniform = -1;
+bool prepared = false;  // the current context's shaders compiled and linked
 constexpr GLuint positionAttribute = 0;
 constexpr GLuint colourAttribute = 1;
 
@@ -63,24 +74,66 @@ void main() {
     gl_FragColor = shade;
 })";
 
-GLuint compile(GLenum type, const char* source)
+// What the program never asks for stops it, saying what it was.
+[[noreturn]] void refuse(const char* what)
+{
+    emscripten_console_error(what);
+    std::abort();
+}
+
+// Says on the console why drawing cannot be prepared, with WebGL's log.
+void reportFailure(const char* what, GLuint object, void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*))
+{
+    GLchar log[1024] = "";
+    getLog(object, sizeof log, nullptr, log);
+    emscripten_console_error(what);
+    if (log[0] != '\0') {
+        emscripten_console_error(log);
+    }
+}
+
+bool compiledInto(GLuint into, GLenum type, const char* source)
 {
     const GLuint shader = emscripten_glCreateShader(type);
     emscripten_glShaderSource(shader, 1, &source, nullptr);
     emscripten_glCompileShader(shader);
-    return shader;
+    emscripten_glAttachShader(into, shader);
+    GLint compiled = GL_FALSE;
+    emscripten_glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_FALSE) {
+        reportFailure(type == GL_VERTEX_SHADER ? "The page cannot draw: its vertex shader does not compile."
+                                               : "The page cannot draw: its fragment shader does not compile.",
+                      shader, emscripten_glGetShaderInfoLog);
+    }
+    return compiled != GL_FALSE;
+}
+
+// Drawing reaches the window: it is prepared, and the browser has not taken
+// the context away since.
+bool drawable()
+{
+    return prepared && !emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context());
 }
 
 }  // namespace
 
-void prepareDrawing()
+bool prepareDrawing()
 {
     program = emscripten_glCreateProgram();
-    emscripten_glAttachShader(program, compile(GL_VERTEX_SHADER, vertexShader));
-    emscripten_glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragmentShader));
+    const bool vertexCompiled = compiledInto(program, GL_VERTEX_SHADER, vertexShader);
+    const bool fragmentCompiled = compiledInto(program, GL_FRAGMENT_SHADER, fragmentShader);
     emscripten_glBindAttribLocation(program, positionAttribute, "position");
     emscripten_glBindAttribLocation(program, colourAttribute, "colour");
     emscripten_glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    emscripten_glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == GL_FALSE) {
+        reportFailure("The page cannot draw: its shaders do not link.", program, emscripten_glGetProgramInfoLog);
+    }
+    prepared = vertexCompiled && fragmentCompiled && linked != GL_FALSE;
+    if (!prepared) {
+        return false;
+    }
     emscripten_glUseProgram(program);
     projectionUniform = emscripten_glGetUniformLocation(program, "projection");
     modelViewUniform = emscripten_glGetUniformLocation(program, "modelView");
@@ -95,6 +148,7 @@ void prepareDrawing()
                                      reinterpret_cast<const void*>(offsetof(Vertex, colour)));
 
     emscripten_glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    return true;
 }
 
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
@@ -103,14 +157,14 @@ void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
     clearColour[1] = green;
     clearColour[2] = blue;
     clearColour[3] = alpha;
-    if (windowDrawable()) {
+    if (drawable()) {
         emscripten_glClearColor(red, green, blue, alpha);
     }
 }
 
 void glClear(GLbitfield mask)
 {
-    if (windowDrawable()) {
+    if (drawable()) {
         emscripten_glClear(mask);
     }
 }
@@ -157,7 +211,9 @@ void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
 
 void glBegin(GLenum mode)
 {
-    primitive = mode;
+    if (mode != GL_QUADS) {
+        refuse("The page's OpenGL draws no primitive but GL_QUADS.");
+    }
     insidePrimitive = true;
     corners = 0;
     triangleVertices = 0;
@@ -173,8 +229,11 @@ void glColor3ub(GLubyte red, GLubyte green, GLubyte blue)
 
 void glVertex2f(GLfloat x, GLfloat y)
 {
-    if (!insidePrimitive || primitive != GL_QUADS || triangleVertices == quadsPerPrimitive * verticesPerQuad) {
-        return;
+    if (!insidePrimitive) {
+        refuse("The page's OpenGL takes no glVertex2f outside glBegin/glEnd.");
+    }
+    if (triangleVertices == quadsPerPrimitive * verticesPerQuad) {
+        refuse("The page's OpenGL draws at most 64 quads in one glBegin/glEnd.");
     }
     quadCorners[corners++] = {x, y, {currentColour[0], currentColour[1], currentColour[2], currentColour[3]}};
     if (corners == cornersPerQuad) {
@@ -188,7 +247,7 @@ void glVertex2f(GLfloat x, GLfloat y)
 void glEnd()
 {
     insidePrimitive = false;
-    if (triangleVertices == 0 || !windowDrawable()) {
+    if (triangleVertices == 0 || !drawable()) {
         return;
     }
     emscripten_glUniformMatrix4fv(projectionUniform, 1, GL_FALSE, topMatrix(projectionStack));

@@ -6,30 +6,40 @@
 //   style shows it at its size in CSS pixels (or narrower on a narrow
 //   screen). The viewport is WebGL's first, the whole canvas, at the lower
 //   left, and stays so.
-// - A browser may give no WebGL at all (switched off, a blocked driver):
-//   glutCreateWindow then stops the program, which leaves the page running
-//   for its own script to say so.
+// - A browser may give no WebGL at all (switched off, a blocked driver), or
+//   a context whose shaders do not compile or link (gl.cpp says why on the
+//   console): glutCreateWindow then stops the program, which leaves the
+//   page running for its own script to say so. A context handed back that
+//   cannot draw stops the program the same way, its timers cleared.
 // - A browser may take the context away at any time and hand it back
 //   empty. Nothing is drawn while it is away; the ticks go on. When it comes
-//   back the drawing is prepared again and the frame drawn at once.
+//   back the drawing is prepared again and the next animation frame drawn,
+//   as after glutPostRedisplay.
 // - The person reading the page may pause the animation, and the browser
 //   hides a page in a background tab. While either holds the ticks, no timer
 //   runs; when the last hold goes, each timer that was armed is armed again
 //   with its whole delay, so the next tick comes one period after play and
 //   none is lost or made up. The page's script holds and releases the
 //   person's hold through holdTicks(); this file watches the visibility.
+// - The program keeps at most eight timers armed at once; a ninth stops it
+//   with a message on the browser's console.
 // - glutMainLoop returns to the browser's own event loop, leaving the
 //   program running there: it never returns to the program, as on the
 //   desktop.
+// The page's script calls into the program through the two functions
+// exported here, holdTicks() and drawsPicture(), and nothing else; the
+// program reaches the script only through the trace it prints.
 #include <GL/glut.h>
 
-#include "page_window.h"
+#include "page_drawing.h"
 
+#include <emscripten/console.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -41,13 +51,15 @@ int requestedHeight = 300;
 int canvasWidth = 0;
 int canvasHeight = 0;
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+bool drawing = false;  // the window is made and draws, unless its context is lost
 bool contextLost = false;
 
 void (*displayCallback)() = nullptr;
 void (*reshapeCallback)(int, int) = nullptr;
 bool frameRequested = false;
 
-// The program keeps one timer armed at a time; a few more are room to spare.
+// The program keeps one timer armed at a time; a few more are room to spare,
+// and more than these is a fault.
 struct Timer {
     void (*callback)(int);
     int value;
@@ -91,10 +103,22 @@ void hold(unsigned reason, bool held)
     }
 }
 
+// The program stops where its window cannot draw: no timer fires again.
+void stop()
+{
+    drawing = false;
+    for (Timer& timer : timers) {
+        if (timer.callback != nullptr) {
+            emscripten_clear_timeout(timer.armedAs);
+            timer.callback = nullptr;
+        }
+    }
+}
+
 EM_BOOL drawRequestedFrame(double /*time*/, void* /*userData*/)
 {
     frameRequested = false;
-    if (windowDrawable() && displayCallback != nullptr) {
+    if (drawing && !contextLost && displayCallback != nullptr) {
         displayCallback();
     }
     return EM_FALSE;
@@ -110,9 +134,10 @@ EM_BOOL contextHandedBack(int /*eventType*/, const void* /*reserved*/, void* /*u
 {
     contextLost = false;
     emscripten_webgl_make_context_current(context);
-    prepareDrawing();
-    if (displayCallback != nullptr) {
-        displayCallback();
+    if (prepareDrawing()) {
+        glutPostRedisplay();
+    } else {
+        stop();
     }
     return EM_TRUE;
 }
@@ -125,16 +150,20 @@ EM_BOOL visibilityChanged(int /*eventType*/, const EmscriptenVisibilityChangeEve
 
 }  // namespace
 
-bool windowDrawable()
-{
-    return context > 0 && !contextLost;
-}
-
 // The person's hold, for the page's script: Module._holdTicks(1) pauses,
 // Module._holdTicks(0) plays.
 extern "C" EMSCRIPTEN_KEEPALIVE void holdTicks(int held)
 {
     hold(personHold, held != 0);
+}
+
+// For the page's script, once the program has started and again when the
+// browser hands back a context it took: 1 while the program draws (or will
+// once a context taken away comes back), 0 once it has stopped because the
+// browser gives it no context it can draw in.
+extern "C" EMSCRIPTEN_KEEPALIVE int drawsPicture()
+{
+    return drawing ? 1 : 0;
 }
 
 void glutInit(int* /*argc*/, char** /*argv*/)
@@ -171,13 +200,13 @@ int glutCreateWindow(const char* /*title*/)
     attributes.antialias = EM_FALSE;
     attributes.majorVersion = 1;
     context = emscripten_webgl_create_context(canvas, &attributes);
-    if (context <= 0) {
+    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS ||
+        !prepareDrawing()) {
         emscripten_exit_with_live_runtime();
     }
-    emscripten_webgl_make_context_current(context);
+    drawing = true;
     emscripten_set_webglcontextlost_callback(canvas, nullptr, EM_FALSE, contextTakenAway);
     emscripten_set_webglcontextrestored_callback(canvas, nullptr, EM_FALSE, contextHandedBack);
-    prepareDrawing();
     return 1;
 }
 
@@ -202,12 +231,14 @@ void glutTimerFunc(unsigned int milliseconds, void (*callback)(int), int value)
             return;
         }
     }
+    emscripten_console_error("The page's GLUT keeps at most eight timers armed at once.");
+    std::abort();
 }
 
 // Several redisplays before the next frame draw it once.
 void glutPostRedisplay()
 {
-    if (!frameRequested && windowDrawable()) {
+    if (!frameRequested && drawing && !contextLost) {
         frameRequested = true;
         emscripten_request_animation_frame(drawRequestedFrame, nullptr);
     }
