@@ -3,9 +3,12 @@
 #include "animation.h"
 #include "deadline.h"
 #include "expected_animation.h"
+#include "icons.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <sstream>
 #include <tuple>
 
 namespace {
@@ -20,6 +23,25 @@ const ExpectedFrame& referenceForTick(long tick, int width, int height, int view
         found = cache.emplace(key, referenceFrame(expectedStateAfterTick(tick), width, height, viewportSize)).first;
     }
     return found->second;
+}
+
+// The value of an environment variable, empty where it has none.
+std::string variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value == nullptr ? "" : value;
+}
+
+// The words of a text, split at white space.
+template <typename Word>
+std::vector<Word> words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<Word> found;
+    for (Word word; in >> word;) {
+        found.push_back(word);
+    }
+    return found;
 }
 
 }  // namespace
@@ -127,4 +149,47 @@ void expectBothPartsOfTheCycle(const CycleParts& parts)
 {
     EXPECT_GT(parts.approaching, 2) << "too few frames of squares approaching";
     EXPECT_GT(parts.shrinking, 2) << "too few frames of the shrinking figure";
+}
+
+ProgramBuild thisBuild()
+{
+    return {"linux", {}, MORVANE_EXECUTABLE, {}, programStartTimeout, WindowClass::Program,
+            {x11IconSizes.begin(), x11IconSizes.end()}, Execution::Native};
+}
+
+ProgramBuild buildUnderTest()
+{
+    ProgramBuild build = thisBuild();
+    build.label = variable("MORVANE_BUILD_LABEL");
+    if (build.label.empty()) {
+        return thisBuild();
+    }
+    build.launcher = words<std::string>(variable("MORVANE_LAUNCHER"));
+    build.build = variable("MORVANE_BUILD");
+    if (build.build.rfind('$', 0) == 0) {
+        const std::string named = build.build.substr(1);
+        build.build = variable(named.c_str());
+        EXPECT_NE(build.build, "") << named << " does not name the build to run (scripts/common.sh's check_installed"
+                                              " sets it)";
+    }
+    build.after = words<std::string>(variable("MORVANE_AFTER_BUILD"));
+    build.startTimeout = Milliseconds(std::atol(variable("MORVANE_START_TIMEOUT_MS").c_str()));
+    EXPECT_GT(build.startTimeout.count(), 0) << "MORVANE_START_TIMEOUT_MS";
+    const std::string windowClass = variable("MORVANE_WINDOW_CLASS");
+    EXPECT_TRUE(windowClass == "program" || windowClass == "wine") << "MORVANE_WINDOW_CLASS " << windowClass;
+    build.windowClass = windowClass == "wine" ? WindowClass::Wine : WindowClass::Program;
+    build.windowIconSizes = words<int>(variable("MORVANE_WINDOW_ICON_SIZES"));
+    const std::string execution = variable("MORVANE_EXECUTION");
+    EXPECT_TRUE(execution == "native" || execution == "emulated") << "MORVANE_EXECUTION " << execution;
+    build.execution = execution == "emulated" ? Execution::Emulated : Execution::Native;
+    return build;
+}
+
+std::vector<std::string> programCommand(const ProgramBuild& build, const std::vector<std::string>& args)
+{
+    std::vector<std::string> command = build.launcher;
+    command.push_back(build.build);
+    command.insert(command.end(), build.after.begin(), build.after.end());
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
 }

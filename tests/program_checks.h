@@ -60,3 +60,36 @@ void expectBothPartsOfTheCycle(const CycleParts& parts);
 // Every line so far is the one its tick must print, and there is one at least. Lines may end in a
 // carriage return where the program runs on Windows.
 void expectTraceFromTheStart(const std::vector<std::string>& lines);
+
+// How long the program built here may take to show its window.
+constexpr Milliseconds programStartTimeout{10000};
+
+// Whose class the window gives the desktop (WM_CLASS): the program's own,
+// or one wine makes up from the executable's name.
+enum class WindowClass { Program, Wine };
+// How the program's instructions run: on this machine's processor, or
+// through qemu for another architecture's, many times slower, so that its
+// pace says nothing of the program's and it takes longer to get anywhere.
+enum class Execution { Native, Emulated };
+
+// A build the program checks run: the program built here, or another that
+// a row of tests/CMakeLists.txt's table of builds names in the environment
+// CTest gives its tests (each field's variable below).
+struct ProgramBuild {
+    std::string label;                  // MORVANE_BUILD_LABEL, which names what its checks save
+    std::vector<std::string> launcher;  // MORVANE_LAUNCHER, the words before the build
+    std::string build;                  // MORVANE_BUILD, its file or system ($NAME: what variable NAME names)
+    std::vector<std::string> after;     // MORVANE_AFTER_BUILD, the words after it
+    Milliseconds startTimeout;          // MORVANE_START_TIMEOUT_MS
+    WindowClass windowClass;            // MORVANE_WINDOW_CLASS, program or wine
+    std::vector<int> windowIconSizes;   // MORVANE_WINDOW_ICON_SIZES, of Morvane's icon in _NET_WM_ICON
+    Execution execution;                // MORVANE_EXECUTION, native or emulated
+};
+
+// The program built here.
+ProgramBuild thisBuild();
+// The build the environment names, with a test failure for a value it cannot
+// take; the program built here where it names none, as when a test is run by hand.
+ProgramBuild buildUnderTest();
+// The command that starts the build with these arguments.
+std::vector<std::string> programCommand(const ProgramBuild& build, const std::vector<std::string>& args = {});

@@ -1,5 +1,5 @@
 // The built program, run as a person runs it, on a private X server. The
-// trace and frame checks also run on the other builds (program_runner.h):
+// trace and frame checks also run on the other builds (ProgramRun below):
 // the Windows programs under wine, the page in two browsers (trace only) and
 // the program the Debian package installed.
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include "icons.h"
 #include "named_case.h"
 #include "program_checks.h"
-#include "program_runner.h"
 #include "running_program.h"
 #include "window.h"
 #include "x_window.h"
@@ -62,7 +61,7 @@ TEST_P(ProgramStart, OpensItsWindowAndShowsAWhiteFirstFrame)
     // first is only a fault when every one of a few starts shows it.
     const int starts = 5;
     for (int start = 1; start <= starts; ++start) {
-        RunningProgram program(programCommand(linuxProgram, args), environmentDisplay);
+        RunningProgram program(programCommand(thisBuild(), args), environmentDisplay);
         XConnection x(testDisplay());
         Window window = None;
         ASSERT_TRUE(findProgramWindow(x.get(), programStartTimeout, window));
@@ -98,7 +97,7 @@ class ProgramWithoutDisplay : public ::testing::TestWithParam<NamedCase<const ch
 
 TEST_P(ProgramWithoutDisplay, EndsWithAFailureStatusPromptly)
 {
-    RunningProgram program(programCommand(linuxProgram), GetParam().value);
+    RunningProgram program(programCommand(thisBuild()), GetParam().value);
     const std::optional<int> status = program.waitForExit(Milliseconds(5000));
     ASSERT_TRUE(status.has_value()) << "still running five seconds after starting without a display";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "status " << *status;
@@ -110,37 +109,38 @@ INSTANTIATE_TEST_SUITE_P(Displays, ProgramWithoutDisplay,
                                            NamedCase<const char*>{"unreachableDisplay", ":4095"}),
                          ::testing::PrintToStringParamName());
 
-// The same checks on each build that can run here.
-class ProgramRun : public ::testing::TestWithParam<ProgramRunner> {
+// The same checks on each build that can run here: the one the test's
+// environment names (tests/CMakeLists.txt's table of builds), which CTest
+// sets; started by hand without one, the program built here.
+class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        command = programCommand(GetParam());
-        ASSERT_FALSE(command.empty()) << GetParam().buildVariable
-                                      << " does not name the build to run (the test preset of the same name sets"
-                                         " it; for an installed package, scripts/package --check)";
-        const std::string build = command[GetParam().launcher.count];
-        ASSERT_TRUE(std::filesystem::exists(build)) << "there is no " << build << " (scripts/windows, scripts/web"
-                                                       " and scripts/package --check make the builds)";
+        build = buildUnderTest();
+        ASSERT_FALSE(HasFailure()) << "the environment does not name a build the checks can run";
+        command = programCommand(build);
+        ASSERT_TRUE(std::filesystem::exists(build.build))
+            << "there is no " << build.build << " (scripts/windows, scripts/web and scripts/package --check make them)";
     }
 
+    ProgramBuild build;
     std::vector<std::string> command;
 };
 
-TEST_P(ProgramRun, PrintsTheExpectedTraceLineByLine)
+TEST_F(ProgramRun, PrintsTheExpectedTraceLineByLine)
 {
     RunningProgram program(command, testDisplay());
-    ASSERT_FALSE(program.readLines(1, GetParam().startTimeout).empty()) << "no output from the program";
+    ASSERT_FALSE(program.readLines(1, build.startTimeout).empty()) << "no output from the program";
     // Two whole cycles, within a deadline that a busy machine meets too:
     // pace is judged below, not by a count in a fixed time.
     const size_t ticks = 2u * ticksPerCycle;
-    const Milliseconds deadline = GetParam().execution == Execution::Emulated ? Milliseconds(120000) : Milliseconds(30000);
+    const Milliseconds deadline = build.execution == Execution::Emulated ? Milliseconds(120000) : Milliseconds(30000);
     program.readLines(ticks, deadline);
     RecordProperty("ticks", static_cast<int>(program.lines().size()));
     ASSERT_GE(program.lines().size(), ticks) << "fewer than two whole cycles in " << deadline.count() << " ms";
     expectTraceFromTheStart(program.lines());
     EXPECT_EQ(program.partialLine(), "") << "a line arrived in pieces";
-    if (GetParam().execution == Execution::Emulated) {
+    if (build.execution == Execution::Emulated) {
         return;
     }
 
@@ -170,34 +170,30 @@ TEST_P(ProgramRun, PrintsTheExpectedTraceLineByLine)
     EXPECT_LE(gaps[tenth], 1.5 * tickPeriodMilliseconds) << "nearly every tick came later than one period after the last";
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ProgramRun,
-                         ::testing::Values(linuxProgram, windows64UnderWine, windows32UnderWine, pageInChromium,
-                                           pageInFirefox, installedPackage, emulatedPackage),
-                         ::testing::PrintToStringParamName());
-
 // The page's frames are checked in web_test.cpp: its canvas is no X window.
 class ProgramWindowRun : public ProgramRun {};
 
-TEST_P(ProgramWindowRun, ShowsTheFramesOfTheAnimationThroughACycle)
+TEST_F(ProgramWindowRun, ShowsTheFramesOfTheAnimationThroughACycle)
 {
     RunningProgram program(command, testDisplay());
     XConnection x(testDisplay());
     // Under wine the X window is the client area: wine draws any frame
     // around it itself.
     Window window = None;
-    ASSERT_TRUE(findProgramWindow(x.get(), GetParam().startTimeout, window));
+    ASSERT_TRUE(findProgramWindow(x.get(), build.startTimeout, window));
     // Sampled from the first tick that draws squares, which under emulation
     // can come seconds after the window.
-    ASSERT_GT(program.readLines(lastBlankTick + 1, GetParam().startTimeout).size(), size_t(lastBlankTick));
+    ASSERT_GT(program.readLines(lastBlankTick + 1, build.startTimeout).size(), size_t(lastBlankTick));
 
     long last = -1;
     CycleParts parts;
     // About two and a half cycles, sampled at uneven moments; under
     // emulation, for as long as the program takes to get through a cycle.
-    const auto deadline = Clock::now() + GetParam().startTimeout;
-    for (int i = 0; i < 24 || (GetParam().execution == Execution::Emulated && last <= ticksPerCycle && Clock::now() < deadline); ++i) {
+    const auto deadline = Clock::now() + build.startTimeout;
+    const bool emulated = build.execution == Execution::Emulated;
+    for (int i = 0; i < 24 || (emulated && last <= ticksPerCycle && Clock::now() < deadline); ++i) {
         const long tick = waitForExpectedFrame(program, x.get(), window,
-                                               std::string(GetParam().label) + "-animation-" + std::to_string(i));
+                                               build.label + "-animation-" + std::to_string(i));
         ASSERT_GE(tick, 0);
         EXPECT_GE(tick, last);
         last = tick;
@@ -211,29 +207,24 @@ TEST_P(ProgramWindowRun, ShowsTheFramesOfTheAnimationThroughACycle)
     // Once frames show, the desktop can tell whose window it is: by its
     // class, which the menu entry names, and by Morvane's own icon in every
     // size it carries.
-    if (GetParam().windowClass == WindowClass::Program) {
+    if (build.windowClass == WindowClass::Program) {
         EXPECT_EQ(windowClassOf(x.get(), window), seenClass);
     }
     const std::map<int, IconPixels> icons = windowIconsOf(x.get(), window);
-    ASSERT_FALSE(GetParam().windowIconSizes.empty()) << "the row names no icon sizes to look for";
-    for (const int size : GetParam().windowIconSizes) {
+    ASSERT_FALSE(build.windowIconSizes.empty()) << "the row names no icon sizes to look for";
+    for (const int size : build.windowIconSizes) {
         ASSERT_EQ(icons.count(size), 1u) << "no " << size << " pixel icon in _NET_WM_ICON";
         EXPECT_TRUE(icons.at(size) == readIconPng(iconPngPath(MORVANE_ICONS, size)))
             << "the " << size << " pixel icon is not Morvane's, alpha included";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ProgramWindowRun,
-                         ::testing::Values(linuxProgram, windows64UnderWine, windows32UnderWine, installedPackage,
-                                           emulatedPackage),
-                         ::testing::PrintToStringParamName());
-
 // Closed from its title bar: the window manager asks with WM_DELETE_WINDOW,
 // and the program ends at once, with success; under wine too, as a Windows
 // user closes its window.
 class ProgramClose : public ProgramRun {};
 
-TEST_P(ProgramClose, EndsWithStatusZeroPromptly)
+TEST_F(ProgramClose, EndsWithStatusZeroPromptly)
 {
     // On its way out GLUT closes the display, and Mesa unloads its driver
     // before the leak check of a sanitizer build runs at exit: what the
@@ -250,19 +241,15 @@ TEST_P(ProgramClose, EndsWithStatusZeroPromptly)
     }
     XConnection x(testDisplay());
     Window window = None;
-    ASSERT_TRUE(findProgramWindow(x.get(), GetParam().startTimeout, window));
-    ASSERT_GE(program.readLines(3, GetParam().startTimeout).size(), 3u);
+    ASSERT_TRUE(findProgramWindow(x.get(), build.startTimeout, window));
+    ASSERT_GE(program.readLines(3, build.startTimeout).size(), 3u);
     ASSERT_TRUE(askToClose(x.get(), window)) << "the window does not take WM_DELETE_WINDOW";
     // Wine takes a while to take a program down.
-    const Milliseconds allowed = std::max(Milliseconds(5000), GetParam().startTimeout / 3);
+    const Milliseconds allowed = std::max(Milliseconds(5000), build.startTimeout / 3);
     const std::optional<int> status = program.waitForExit(allowed);
     ASSERT_TRUE(status.has_value()) << "still running " << allowed.count() << " ms after its window was closed";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
 }
-
-INSTANTIATE_TEST_SUITE_P(Builds, ProgramClose,
-                         ::testing::Values(linuxProgram, windows64UnderWine, windows32UnderWine),
-                         ::testing::PrintToStringParamName());
 
 // As the zip's README.txt tells a Windows user: each command it gives (its
 // indented lines) typed at a command prompt in the program's folder shows
@@ -270,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, ProgramClose,
 // the command with it.
 class CommandPromptRun : public ProgramRun {};
 
-TEST_P(CommandPromptRun, ShowsTheTraceInTheConsoleUntilTheWindowCloses)
+TEST_F(CommandPromptRun, ShowsTheTraceInTheConsoleUntilTheWindowCloses)
 {
     std::ifstream readme(MORVANE_WINDOWS_README);
     std::vector<std::string> commands;
@@ -280,27 +267,24 @@ TEST_P(CommandPromptRun, ShowsTheTraceInTheConsoleUntilTheWindowCloses)
         }
     }
     ASSERT_FALSE(commands.empty()) << MORVANE_WINDOWS_README << " gives no command";
-    const std::filesystem::path program = command[GetParam().launcher.count];
+    const std::filesystem::path program = build.build;
     for (const std::string& typed : commands) {
         SCOPED_TRACE(typed);
         std::vector<std::string> prompt{"sh", "-c", "cd \"$0\" && exec \"$@\"", program.parent_path().string()};
-        prompt.insert(prompt.end(), GetParam().launcher.begin(), GetParam().launcher.end());
+        prompt.insert(prompt.end(), build.launcher.begin(), build.launcher.end());
         prompt.insert(prompt.end(), {"cmd", "/c", typed});
         RunningProgram run(prompt, testDisplay());
-        ASSERT_GE(run.readLines(3, GetParam().startTimeout).size(), 3u) << "no trace in the console";
+        ASSERT_GE(run.readLines(3, build.startTimeout).size(), 3u) << "no trace in the console";
         expectTraceFromTheStart(run.lines());
         XConnection x(testDisplay());
         Window window = None;
-        ASSERT_TRUE(findProgramWindow(x.get(), GetParam().startTimeout, window));
+        ASSERT_TRUE(findProgramWindow(x.get(), build.startTimeout, window));
         ASSERT_TRUE(askToClose(x.get(), window)) << "the window does not take WM_DELETE_WINDOW";
-        const std::optional<int> status = run.waitForExit(GetParam().startTimeout);
+        const std::optional<int> status = run.waitForExit(build.startTimeout);
         ASSERT_TRUE(status.has_value()) << "the command still runs after its window was closed";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Builds, CommandPromptRun, ::testing::Values(windows32UnderWine),
-                         ::testing::PrintToStringParamName());
 
 // The keys of a desktop entry's [Desktop Entry] group.
 std::map<std::string, std::string> desktopEntry(const std::filesystem::path& path)
@@ -343,27 +327,27 @@ const std::map<std::string, std::string> documentedMenuEntry = {
 
 class MenuEntryRun : public ProgramRun {};
 
-TEST_P(MenuEntryRun, StartsTheProgramWhoseWindowAndIconItNames)
+TEST_F(MenuEntryRun, StartsTheProgramWhoseWindowAndIconItNames)
 {
-    const std::filesystem::path root = command[GetParam().launcher.count];
+    const std::filesystem::path root = build.build;
     const std::string entryPath = "/usr/share/applications/morvane.desktop";
     std::map<std::string, std::string> entry = desktopEntry(root / entryPath.substr(1));
     EXPECT_EQ(entry, documentedMenuEntry);
 
-    std::vector<std::string> started(GetParam().launcher.begin(), GetParam().launcher.end());
+    std::vector<std::string> started(build.launcher.begin(), build.launcher.end());
     started.insert(started.end(), {root.string(), "gio", "launch", entryPath});
     RunningProgram launcher(started, testDisplay());
     XConnection x(testDisplay());
     Window window = None;
-    ASSERT_TRUE(findProgramWindow(x.get(), GetParam().startTimeout, window)) << "gio launch " << entryPath;
+    ASSERT_TRUE(findProgramWindow(x.get(), build.startTimeout, window)) << "gio launch " << entryPath;
     // The program is the launcher's no longer: its window is closed at the
     // end, as a person closes it, and the next check waits until it is gone.
     const std::shared_ptr<void> closed(nullptr, [&](void*) {
         askToClose(x.get(), window);
-        waitUntil(GetParam().startTimeout, Milliseconds(100),
+        waitUntil(build.startTimeout, Milliseconds(100),
                   [&] { return findViewableWindow(x.get(), seenTitle) == None; });
     });
-    EXPECT_TRUE(waitUntil(GetParam().startTimeout, Milliseconds(100),
+    EXPECT_TRUE(waitUntil(build.startTimeout, Milliseconds(100),
                           [&] { return windowClassOf(x.get(), window).second == entry["StartupWMClass"]; }))
         << "the window's class is " << windowClassOf(x.get(), window).second << ", the entry's StartupWMClass "
         << entry["StartupWMClass"];
@@ -381,15 +365,12 @@ TEST_P(MenuEntryRun, StartsTheProgramWhoseWindowAndIconItNames)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, MenuEntryRun, ::testing::Values(installedPackage, emulatedPackage),
-                         ::testing::PrintToStringParamName());
-
 // Whatever becomes of the trace, the window keeps animating.
 class ProgramOutputLost : public ::testing::TestWithParam<NamedCase<TraceOutput>> {};
 
 TEST_P(ProgramOutputLost, KeepsAnimating)
 {
-    RunningProgram program(programCommand(linuxProgram), testDisplay(), GetParam().value);
+    RunningProgram program(programCommand(thisBuild()), testDisplay(), GetParam().value);
     if (GetParam().value == TraceOutput::Pipe) {
         // As morvane(6)'s example, `morvane | head -n 76`: the reader takes
         // the first two cycles' trace and goes.
@@ -424,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ProgramOutputLost,
 // trace carries on.
 TEST(ProgramResize, KeepsTheDrawingAnchoredAtTheLowerLeft)
 {
-    RunningProgram program(programCommand(linuxProgram), testDisplay());
+    RunningProgram program(programCommand(thisBuild()), testDisplay());
     XConnection x(testDisplay());
     Window window = None;
     ASSERT_TRUE(findProgramWindow(x.get(), programStartTimeout, window));

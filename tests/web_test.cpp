@@ -6,8 +6,8 @@
 // assistive technology gets it (axe-core, the accessibility tree, focus
 // seen, zoom). Its trace and the pace of its ticks are also checked with
 // the other builds' in program_test.cpp (copying the canvas out, as here,
-// holds up the page's timers). The web test preset names the page in
-// MORVANE_WEB_PAGE.
+// holds up the page's timers). They run the page as the table of builds'
+// row chromium does (tests/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include "animation.h"
@@ -17,7 +17,6 @@
 #include "image.h"
 #include "named_case.h"
 #include "program_checks.h"
-#include "program_runner.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -44,11 +43,7 @@ struct PageReport {
 
 PageReport runPage(const std::vector<std::string>& args, const std::string& folder)
 {
-    const std::vector<std::string> command = programCommand(pageInChromium, args);
-    if (command.empty()) {
-        ADD_FAILURE() << pageInChromium.buildVariable << " does not name the page";
-        return {};
-    }
+    const std::vector<std::string> command = programCommand(buildUnderTest(), args);
     if (!folder.empty()) {
         std::filesystem::remove_all(folder);
     }
