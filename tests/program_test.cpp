@@ -6,6 +6,7 @@
 
 #include "animation.h"
 #include "display_environment.h"
+#include "document.h"
 #include "icons.h"
 #include "named_case.h"
 #include "program_checks.h"
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -84,13 +86,12 @@ TEST_P(ProgramStart, OpensItsWindowAndShowsAWhiteFirstFrame)
     }
 }
 
+using CommandLine = NamedCase<std::vector<std::string>>;
 INSTANTIATE_TEST_SUITE_P(CommandLines, ProgramStart,
-                         ::testing::Values(NamedCase<std::vector<std::string>>{"plain", {}},
-                                           NamedCase<std::vector<std::string>>{"extraArguments", {"foo", "--bar"}},
-                                           NamedCase<std::vector<std::string>>{"displayOption", {"-display", "DISPLAY"}},
+                         ::testing::Values(CommandLine{"plain", {}}, CommandLine{"extraArguments", {"foo", "--bar"}},
+                                           CommandLine{"displayOption", {"-display", "DISPLAY"}},
                                            // GLUT takes it, then the program sets its own place and size.
-                                           NamedCase<std::vector<std::string>>{"geometry",
-                                                                               {"-geometry", "300x200+50+60"}}),
+                                           CommandLine{"geometry", {"-geometry", "300x200+50+60"}}),
                          ::testing::PrintToStringParamName());
 
 class ProgramWithoutDisplay : public ::testing::TestWithParam<NamedCase<const char*>> {};
@@ -167,7 +168,8 @@ TEST_F(ProgramRun, PrintsTheExpectedTraceLineByLine)
     }
     const size_t tenth = gaps.size() / 10;
     std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(tenth), gaps.end());
-    EXPECT_LE(gaps[tenth], 1.5 * tickPeriodMilliseconds) << "nearly every tick came later than one period after the last";
+    EXPECT_LE(gaps[tenth], 1.5 * tickPeriodMilliseconds)
+        << "nearly every tick came later than one period after the last";
 }
 
 // The page's frames are checked in web_test.cpp: its canvas is no X window.
@@ -251,22 +253,37 @@ TEST_F(ProgramClose, EndsWithStatusZeroPromptly)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
 }
 
-// As the zip's README.txt tells a Windows user: each command it gives (its
-// indented lines) typed at a command prompt in the program's folder shows
-// the trace in that console, and closing the window ends the program, and
-// the command with it.
+// The zip's README.txt as a Windows user reads it, tried on the program: it
+// is the console program of as many bits as it says (its header), and each
+// command it gives, typed at a command prompt in the program's folder, shows
+// the animation in the window and one trace line each tick, at the period
+// it says, in that console; closing the window, as it says, ends the program
+// and the command with it, with success.
 class CommandPromptRun : public ProgramRun {};
 
-TEST_F(CommandPromptRun, ShowsTheTraceInTheConsoleUntilTheWindowCloses)
+TEST_F(CommandPromptRun, DoesWhatTheReadmeSays)
 {
-    std::ifstream readme(MORVANE_WINDOWS_README);
+    std::string prose;
     std::vector<std::string> commands;
-    for (std::string line; std::getline(readme, line);) {
-        if (line.rfind("    ", 0) == 0) {
-            commands.push_back(line.substr(line.find_first_not_of(' ')));
-        }
+    Document readme = readDocument(MORVANE_WINDOWS_README);
+    for (const Paragraph& paragraph : readme[""]) {
+        paragraph.indent > 0 ? commands.push_back(paragraph.text) : void(prose += paragraph.text + "\n");
     }
     ASSERT_FALSE(commands.empty()) << MORVANE_WINDOWS_README << " gives no command";
+    const auto said = [&](const char* pattern) {
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(prose, match, std::regex(pattern))) << "README.txt no longer says " << pattern;
+        return match.empty() ? std::string() : match[1].str();
+    };
+    std::string header;
+    for (const std::string& line : runToCompletion({"objdump", "-p", build.build}, Milliseconds(10000)).lines) {
+        header += line + "\n";
+    }
+    EXPECT_NE(header.find(said("(\\d+)-bit console program") == "64" ? "(PE32+)" : "(PE32)"), std::string::npos);
+    EXPECT_NE(header.find("(Windows CUI)"), std::string::npos) << "not a console program";
+    const double period = std::atof(said("at every (\\d+) ms tick, one line each").c_str());
+    said("(Close the window to end it)");
+
     const std::filesystem::path program = build.build;
     for (const std::string& typed : commands) {
         SCOPED_TRACE(typed);
@@ -274,11 +291,26 @@ TEST_F(CommandPromptRun, ShowsTheTraceInTheConsoleUntilTheWindowCloses)
         prompt.insert(prompt.end(), build.launcher.begin(), build.launcher.end());
         prompt.insert(prompt.end(), {"cmd", "/c", typed});
         RunningProgram run(prompt, testDisplay());
-        ASSERT_GE(run.readLines(3, build.startTimeout).size(), 3u) << "no trace in the console";
-        expectTraceFromTheStart(run.lines());
         XConnection x(testDisplay());
         Window window = None;
         ASSERT_TRUE(findProgramWindow(x.get(), build.startTimeout, window));
+        ASSERT_GE(run.readLines(lastBlankTick + 1, build.startTimeout).size(), size_t(lastBlankTick)) << "no trace";
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(waitForExpectedFrame(run, x.get(), window, "readme-" + std::to_string(i)), 0);
+        }
+        const size_t lines = 20;
+        ASSERT_GE(run.readLines(lines, build.startTimeout).size(), lines) << "no trace in the console";
+        expectTraceFromTheStart(run.lines());
+        const double took =
+            std::chrono::duration<double, std::milli>(run.arrivals()[lines - 1] - run.started()).count();
+        EXPECT_GE(took, 0.9 * period * (lines - 1)) << "more than one line a tick of " << period << " ms";
+        // As ProgramRun judges the pace: some lines come about a period after the last, however busy the machine.
+        std::vector<double> gaps;
+        for (size_t i = 1; i < lines; ++i) {
+            gaps.push_back(std::chrono::duration<double, std::milli>(run.arrivals()[i] - run.arrivals()[i - 1]).count());
+        }
+        std::nth_element(gaps.begin(), gaps.begin() + 1, gaps.end());
+        EXPECT_LE(gaps[1], 1.5 * period) << "the lines come further apart than a tick of " << period << " ms";
         ASSERT_TRUE(askToClose(x.get(), window)) << "the window does not take WM_DELETE_WINDOW";
         const std::optional<int> status = run.waitForExit(build.startTimeout);
         ASSERT_TRUE(status.has_value()) << "the command still runs after its window was closed";
