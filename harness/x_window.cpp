@@ -192,7 +192,8 @@ Image captureDrawable(Display* display, Drawable drawable)
     const int blueShift = shiftOf(ximage->blue_mask);
     const bool direct = ximage->bits_per_pixel == 32 && ximage->byte_order == LSBFirst;
     for (int y = 0; y < image.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint8_t*>(ximage->data) + static_cast<size_t>(y) * ximage->bytes_per_line;
+        const auto* row =
+            reinterpret_cast<const std::uint8_t*>(ximage->data) + static_cast<size_t>(y) * ximage->bytes_per_line;
         for (int x = 0; x < image.width; ++x) {
             unsigned long pixel = 0;
             if (direct) {

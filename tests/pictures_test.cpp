@@ -112,7 +112,8 @@ TEST(Icons, InTheRepositoryAreTheOnesTheToolDrawsOpaqueInEveryForm)
     for (const auto& kept : std::filesystem::recursive_directory_iterator(MORVANE_ICONS)) {
         if (kept.is_regular_file()) {
             const std::filesystem::path drawn = folder / std::filesystem::relative(kept.path(), MORVANE_ICONS);
-            EXPECT_TRUE(bytes(drawn) == bytes(kept.path())) << kept.path() << " (scripts/pictures --icons draws them again)";
+            EXPECT_TRUE(bytes(drawn) == bytes(kept.path()))
+                << kept.path() << " (scripts/pictures --icons draws them again)";
             ++compared;
         }
     }
@@ -137,8 +138,10 @@ TEST(Icons, InTheRepositoryAreTheOnesTheToolDrawsOpaqueInEveryForm)
     }
     const std::filesystem::path icoPictures = folder / "ico";
     std::filesystem::create_directories(icoPictures);
-    ASSERT_TRUE(runToCompletion({"icotool", "--extract", "--output=" + icoPictures.string(), (folder / "morvane.ico").string()},
-                                Milliseconds(60000)).succeeded()) << "icotool cannot take morvane.ico apart";
+    const std::string ico = (folder / "morvane.ico").string();
+    ASSERT_TRUE(runToCompletion({"icotool", "--extract", "--output=" + icoPictures.string(), ico}, Milliseconds(60000))
+                    .succeeded())
+        << "icotool cannot take morvane.ico apart";
     std::vector<std::filesystem::path> icoPngs;
     for (const auto& picture : std::filesystem::directory_iterator(icoPictures)) {
         icoPngs.push_back(picture.path());

@@ -120,8 +120,8 @@ Options parse(int argc, char** argv)
         } else if (arg == "--out") {
             options.out = value();
         } else {
-            throw std::runtime_error("unknown option " + arg +
-                                     " (options: --ticks N --rounds R --callgrind-ticks N --soak SECONDS --out FOLDER --baseline PROGRAM)");
+            throw std::runtime_error("unknown option " + arg + " (options: --ticks N --rounds R --callgrind-ticks N"
+                                     " --soak SECONDS --out FOLDER --baseline PROGRAM)");
         }
     }
     if (options.ticks < 2 || options.rounds < 1 || options.callgrindTicks < 0 || options.soakSeconds < 0) {

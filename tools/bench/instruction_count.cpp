@@ -78,7 +78,8 @@ double instructionsOverTicks(const Subject& subject, int ticks, const std::files
 {
     const std::string output = (folder / ("callgrind." + subject.name)).string();
     const auto control = [&](pid_t pid, const char* what) {
-        const std::string command = "callgrind_control " + std::string(what) + " " + std::to_string(pid) + " > /dev/null";
+        const std::string command =
+            "callgrind_control " + std::string(what) + " " + std::to_string(pid) + " > /dev/null";
         if (std::system(command.c_str()) != 0) {
             throw std::runtime_error("callgrind_control " + std::string(what) + " failed");
         }
