@@ -13,7 +13,7 @@ caller() {
     bash -c 'source "$0/scripts/lib/common.sh" && source "$0/scripts/lib/background.sh"
              background passing sh -c "echo passing said so"
              background failing sh -c "echo failing said so; exit 3"
-             background late sh -c "sleep 2; touch $0/late"
+             background late sh -c "sleep 1; touch $0/late"
              $1' "$work" "$1" 2>&1
 }
 
@@ -23,7 +23,7 @@ while IFS='|' read -r action expected unexpected late; do
     rm -f "$work/late"
     output=$(caller "$action")
     status=$?
-    sleep 3
+    sleep 1.5
     ended=stopped
     [ ! -e "$work/late" ] || ended=ran
     if [ "$status" -ne 1 ] || ! grep -Eqz "$expected" <<< "$output" || grep -Eqz "$unexpected" <<< "$output" ||

@@ -32,9 +32,12 @@ debian_mirror() {
 }
 
 # The windows presets fetch freeglut's source from the Debian archive
-# (cmake/windows_freeglut.cmake): from this machine's mirror.
-MORVANE_DEBIAN_MIRROR=${MORVANE_DEBIAN_MIRROR:-$(debian_mirror)}
-export MORVANE_DEBIAN_MIRROR
+# (cmake/windows_freeglut.cmake): from this machine's mirror, which this
+# tells them, when they are about to be built (apt takes a second to ask).
+use_debian_mirror() {
+    MORVANE_DEBIAN_MIRROR=${MORVANE_DEBIAN_MIRROR:-$(debian_mirror)}
+    export MORVANE_DEBIAN_MIRROR
+}
 
 # fresh_debian RELEASE ARCH [MMDEBSTRAP_OPTION...]: a fresh minimal Debian
 # of that release (by number) and Debian architecture, made by
