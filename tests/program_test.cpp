@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, ProgramRun,
                                            pageInFirefox, installedPackage, emulatedPackage),
                          ::testing::PrintToStringParamName());
 
-// The page's frames are checked in web_test.cpp: its canvas is no X window.
+// The page's frames are checked by page_test.cjs and page_frames_test.cpp: its canvas is no X window.
 class ProgramWindowRun : public ProgramRun {};
 
 TEST_P(ProgramWindowRun, ShowsTheFramesOfTheAnimationThroughACycle)
