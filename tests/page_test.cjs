@@ -3,7 +3,7 @@
 // 2, on a phone's screen, paused and played from the keyboard, started on a
 // device that asks for reduced motion, with its WebGL context taken away and
 // given back, hidden in a background tab and shown again, in Firefox, and
-// with no WebGL or no JavaScript; in each,
+// with no WebGL, no JavaScript or no shader program that links; in each,
 // also as assistive technology gets it (axe-core, the accessibility tree,
 // focus seen, zoom). Each case is a CTest test (tests/page.cmake):
 //
@@ -42,6 +42,7 @@ const lacking = [
     { name: 'chromium', noWebGL: true, says: noWebGLWords },
     { name: 'firefox', browser: 'firefox', noWebGL: true, says: noWebGLWords },
     { name: 'noJavaScript', noJavaScript: true, says: ['switch JavaScript on'], pictureDescribed: true },
+    { name: 'shaderNotLinked', failShaderLink: true, says: noWebGLWords },
 ].map((run) => ({ ...run, name: `PageWithout.${run.name}` }));
 
 const tickPeriod = 50;

@@ -58,8 +58,9 @@ const browsers = {
 // print is recorded with its time and text and handed to the driver (the
 // page's own print is kept, to feed it lines of the driver's at the end);
 // clicks (a button pressed from the keyboard clicks too), layout shifts and
-// policy violations are counted.
-function instrumentPage() {
+// policy violations are counted. With failShaderLink, no shader program
+// links, as in a browser whose graphics driver cannot compile the page's.
+function instrumentPage(failShaderLink) {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (type, attributes) {
         return getContext.call(this, type, Object.assign({}, attributes, { preserveDrawingBuffer: true }));
@@ -70,6 +71,12 @@ function instrumentPage() {
         window.linesWhenDrawn = window.traceTimes.length;
         return clear.call(this, mask);
     };
+    if (failShaderLink) {
+        const parameter = WebGLRenderingContext.prototype.getProgramParameter;
+        WebGLRenderingContext.prototype.getProgramParameter = function (program, name) {
+            return name === this.LINK_STATUS ? false : parameter.call(this, program, name);
+        };
+    }
     window.traceTimes = [];
     window.traceTexts = [];
     window.clickTimes = [];
@@ -511,7 +518,8 @@ async function pinchZoom(page, viewport, scale) {
 //                  show it a second later (headless browsers never hide a
 //                  page themselves, so the driver tells the page, as the
 //                  browser would)
-//   noWebGL, noJavaScript  a browser without WebGL or JavaScript: then
+//   noWebGL, noJavaScript, failShaderLink  a browser without WebGL or
+//                  JavaScript, or whose shader programs do not link: then
 //                  read what the page says after two seconds (text)
 //   frames         copy the canvas out about every 170 ms (never while its
 //                  context is lost): {before, drawn, png}, how many trace
@@ -578,7 +586,7 @@ async function workPage(browser, options) {
             options.onTrace(text);
         }
     });
-    await page.evaluateOnNewDocument(instrumentPage);
+    await page.evaluateOnNewDocument(instrumentPage, Boolean(options.failShaderLink));
     if (options.noJavaScript) {
         await page.setJavaScriptEnabled(false);
     }
@@ -601,7 +609,7 @@ async function workPage(browser, options) {
         notingSeconds += (Date.now() - begun) / 1000;
     };
 
-    const lacking = options.noWebGL || options.noJavaScript;
+    const lacking = options.noWebGL || options.noJavaScript || options.failShaderLink;
     if (lacking) {
         await sleep(2000);
         result.text = await page.evaluate(() => document.body.innerText.replace(/\s+/g, ' '));
