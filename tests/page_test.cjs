@@ -58,19 +58,26 @@ const icon = path.join(__dirname, '..', 'icons', '32x32', 'morvane.png');
 // is in English; each of the tabStops elements Tab reaches looks different
 // focused; and on a phone (Chromium as one) a pinch zooms the page to at
 // least twice its size.
-function expectWhatAssistiveTechnologyIsGiven(run, result, states, tabStops) {
-    for (const state of states) {
-        const given = result.states[state];
-        assert.ok(given, `nothing looked at at ${state}`);
-        assert.deepStrictEqual(given.axe, run.noJavaScript ? undefined : [], `axe-core at ${state}`);
-        assert.deepStrictEqual(given.announced, onlyLiveRegion, `what is read out as it changes, at ${state}`);
-        assert.deepStrictEqual(given.unnamed, run.browser === 'firefox' ? undefined : [], `unnamed at ${state}`);
-    }
-    assert.strictEqual(result.language, 'en');
-    assert.strictEqual(result.focus.stops.length, tabStops, `Tab reached ${result.focus.stops}`);
-    assert.deepStrictEqual(result.focus.unseen, [], 'no focus seen on these');
-    if (run.narrow && run.browser !== 'firefox') {
-        assert.ok(result.pinchZoom >= leastZoom, `the page pinched on a phone zoomed to ${result.pinchZoom}`);
+function assistiveTechnologyCases(run, result, states, tabStops) {
+    const seen = (what) => Object.fromEntries(states().map((state) => [state, (result.states[state] || {})[what]]));
+    const each = (value) => Object.fromEntries(states().map((state) => [state, value]));
+    const chromium = run.browser !== 'firefox';
+    it('passes axe-core\'s rules in each state', () => {
+        assert.deepStrictEqual(seen('axe'), each(run.noJavaScript ? undefined : []));
+    });
+    it('reads out only the notice as it changes, and names every control and region', () => {
+        assert.deepStrictEqual(seen('announced'), each(onlyLiveRegion), 'what is read out as it changes');
+        assert.deepStrictEqual(seen('unnamed'), each(chromium ? [] : undefined), 'unnamed in the tree');
+    });
+    it('is in English, and shows where the focus is', () => {
+        assert.strictEqual(result.language, 'en');
+        assert.strictEqual(result.focus.stops.length, tabStops, `Tab reached ${result.focus.stops}`);
+        assert.deepStrictEqual(result.focus.unseen, [], 'no focus seen on these');
+    });
+    if (run.narrow && chromium) {
+        it('zooms when pinched on a phone', () => {
+            assert.ok(result.pinchZoom >= leastZoom, `the page pinched on a phone zoomed to ${result.pinchZoom}`);
+        });
     }
 }
 
@@ -118,7 +125,7 @@ function pageCase(run, options) {
             if (event in events()) {
                 assert.strictEqual(facts()[linesWhileHeld], 0, `lines came while the page was ${event}`);
                 assert.ok(facts()[gapAfter] >= 0.9 * tickPeriod && facts()[gapAfter] <= 20 * tickPeriod,
-                          `the next tick came ${facts()[gapAfter]} ms after the page was ${event}`);
+                          `the next tick came ${facts()[gapAfter]} ms after the page was no longer ${event}`);
             }
         }
         if (startedPaused()) {
@@ -190,10 +197,8 @@ function pageCase(run, options) {
 
     // In each state the page was brought to; the pause button and the trace
     // panel reached with Tab.
-    it('gives assistive technology what it needs', () => {
-        const held = ['paused', 'context lost', 'context restored'].filter((state) => state in events());
-        expectWhatAssistiveTechnologyIsGiven(run, result, ['start', ...held, 'end'], 2);
-    });
+    const held = ['paused', 'context lost', 'context restored'];
+    assistiveTechnologyCases(run, result, () => ['start', ...held.filter((state) => state in events()), 'end'], 2);
 }
 
 // Said in words where the picture would be, with what to do about it; no
@@ -210,9 +215,7 @@ function lackingCase(run, options) {
         assert.deepStrictEqual(result.pageErrors, []);
         assert.deepStrictEqual(result.trace, []);
     });
-    it('gives assistive technology what it needs', () => {
-        expectWhatAssistiveTechnologyIsGiven(run, result, ['end'], 1);
-    });
+    assistiveTechnologyCases(run, result, () => ['end'], 1);
 }
 
 const { values } = parseArgs({ options: { list: { type: 'boolean' }, case: { type: 'string' },
