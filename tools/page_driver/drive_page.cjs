@@ -175,19 +175,9 @@ async function readingFacts(page) {
         return { line: panel.textContent.split('\n')[Math.round(panel.scrollTop / 17)],
                  scrolled: panel.scrollTop, printed: window.traceTexts.length };
     });
-    // The browser scrolls smoothly, and a busy machine slows that down: the
-    // line read is taken once the panel has stopped scrolling (the same top
-    // line 200 ms apart), or after five seconds.
-    let before = await topLine();
-    for (const end = Date.now() + 5000; Date.now() < end;) {
-        await sleep(200);
-        const now = await topLine();
-        const settled = now.scrolled > 0 && now.line === before.line;
-        before = now;
-        if (settled) {
-            break;
-        }
-    }
+    // A busy machine slows the scroll down: the line read is taken once the
+    // panel has stopped scrolling.
+    const before = await settled(topLine, (top) => top.line, (top) => top.scrolled > 0);
     await sleep(400);
     const after = await topLine();
     return {
@@ -238,10 +228,7 @@ function timerChain(milliseconds) {
 }
 
 function periods(times) {
-    const gaps = [];
-    for (let i = 1; i < times.length; ++i) {
-        gaps.push(times[i] - times[i - 1]);
-    }
+    const gaps = times.slice(1).map((time, i) => time - times[i]);
     const sorted = [...gaps].sort((a, b) => a - b);
     const mean = gaps.reduce((a, b) => a + b, 0) / gaps.length;
     const p99 = sorted[Math.min(sorted.length - 1, Math.ceil(0.99 * sorted.length) - 1)];
@@ -249,6 +236,22 @@ function periods(times) {
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// What read() gives once it has begun to change (begun) and then stays the
+// same (by key) 200 ms later, or after five seconds.
+async function settled(read, key, begun) {
+    let last = await read();
+    for (const end = Date.now() + 5000; Date.now() < end;) {
+        await sleep(200);
+        const now = await read();
+        const still = begun(now) && key(now) === key(last);
+        last = now;
+        if (still) {
+            break;
+        }
+    }
+    return last;
+}
 
 // Tabs to the pause button as a keyboard user does, and presses the key.
 async function pressPauseButton(page, key) {
@@ -484,18 +487,9 @@ async function pinchZoom(page, viewport, scale) {
         await session.send('Input.synthesizePinchGesture', { x: viewport.width / 2, y: viewport.height / 2,
                                                              scaleFactor: 3 });
         // The scale the page settles at, however long a busy machine takes
-        // to begin the pinch (five seconds at most) and to end it.
-        const zoom = () => page.evaluate(() => window.visualViewport.scale);
-        let settled = await zoom();
-        for (const end = Date.now() + 5000; Date.now() < end;) {
-            await sleep(200);
-            const now = await zoom();
-            if (now === settled && now > 1) {
-                break;
-            }
-            settled = now;
-        }
-        return settled;
+        // to begin the pinch and to end it.
+        return await settled(() => page.evaluate(() => window.visualViewport.scale), (zoom) => zoom,
+                             (zoom) => zoom > 1);
     } finally {
         await session.detach();
     }
@@ -701,7 +695,7 @@ function benchReport({ page, floor }) {
             `mean tick period against the timer chain: ${(100 * (page.mean / floor.mean - 1)).toFixed(2)} %`];
 }
 
-function main() {
+async function main() {
     const { values } = parseArgs({ options: { page: { type: 'string' }, browser: { type: 'string' },
                                               seconds: { type: 'string' }, screenshot: { type: 'string' },
                                               bench: { type: 'boolean' } } });
@@ -709,31 +703,22 @@ function main() {
         throw new Error('--page FILE is needed');
     }
     let browser;
-    const stop = async (status) => {
-        await (browser ? browser.close().catch(() => {}) : null);
-        process.exit(status);
-    };
-    process.on('SIGTERM', () => stop(0));
-    process.on('SIGINT', () => stop(0));
-    drivePage({ ...values, seconds: Number(values.seconds || 0), onLaunch: (launched) => { browser = launched; },
-                onTrace: values.bench ? null : (line) => process.stdout.write(`${line}\n`) })
-        .then((result) => {
-            if (result.bench) {
-                console.log(benchReport(result.bench).join('\n'));
-            }
-        }).then(() => stop(0), (error) => {
-            console.error(`drive_page: ${error.message}`);
-            return stop(1);
-        });
+    const stop = () => (browser ? browser.close() : Promise.resolve()).finally(() => process.exit(0));
+    process.on('SIGTERM', stop);
+    process.on('SIGINT', stop);
+    const result = await drivePage({ ...values, seconds: Number(values.seconds || 0),
+                                     onLaunch: (launched) => { browser = launched; },
+                                     onTrace: values.bench ? null : (line) => process.stdout.write(`${line}\n`) });
+    if (result.bench) {
+        console.log(benchReport(result.bench).join('\n'));
+    }
 }
 
 module.exports = { drivePage };
 
 if (require.main === module) {
-    try {
-        main();
-    } catch (error) {
+    main().catch((error) => {
         console.error(`drive_page: ${error.message}`);
-        process.exit(2);
-    }
+        process.exit(1);
+    });
 }
