@@ -81,6 +81,51 @@ function assistiveTechnologyCases(run, result, states, tabStops) {
     }
 }
 
+// The page is valid HTML as built and as the browser serialises it in each
+// state it was brought to: html-validate's recommended rules, where the
+// doctype is in lower case, as the HTML standard writes it, and the trace
+// panel may be a <pre> with the role of a region (its lines kept as they
+// are), not a <section>. Its Content-Security-Policy gives Google's
+// csp_evaluator nothing to say above information, and allows no more than
+// web/seal_page.cjs says: its own scripts and style by their hashes,
+// WebAssembly, data: images, and fetches from data: and its own site.
+const validation = { extends: ['html-validate:recommended'],
+                     rules: { 'doctype-style': ['error', { style: 'lowercase' }],
+                              'prefer-native-element': ['error', { exclude: ['region'] }] } };
+const policyNeeded = { 'default-src': ["'none'"], 'script-src': ['HASH', "'wasm-unsafe-eval'"], 'style-src': ['HASH'],
+                       'connect-src': ['data:', "'self'"], 'img-src': ['data:'], 'base-uri': ["'none'"],
+                       'form-action': ["'none'"] };
+
+function documentCases(result, options) {
+    const { installed } = require('../tools/page_driver/drive_page.cjs');
+    it('is valid HTML as built and as the browser has it in each state', async () => {
+        const validator = new (installed('html-validate').HtmlValidate)(validation);
+        const pages = { built: fs.readFileSync(options.page, 'utf8') };
+        for (const [state, { html }] of Object.entries(result.states)) {
+            pages[state] = html;
+        }
+        const errors = {};
+        for (const [state, html] of Object.entries(pages)) {
+            const report = await validator.validateString(html);
+            errors[state] = report.results.flatMap((file) => file.messages).filter((message) => message.severity === 2)
+                .map((message) => `${message.ruleId} at ${message.line}:${message.column}: ${message.message}`);
+        }
+        assert.deepStrictEqual(errors, Object.fromEntries(Object.keys(pages).map((state) => [state, []])));
+    });
+    it('keeps a policy that allows only what the page needs', () => {
+        const { CspParser } = installed('csp_evaluator/dist/parser.js');
+        const { CspEvaluator, Severity } = { ...installed('csp_evaluator/dist/evaluator.js'),
+                                             ...installed('csp_evaluator/dist/finding.js') };
+        const policy = new CspParser(result.policy).csp;
+        const findings = new CspEvaluator(policy).evaluate().filter((finding) => finding.severity < Severity.INFO);
+        assert.deepStrictEqual(findings.map((finding) => `${finding.directive}: ${finding.description}`), []);
+        const hash = /^'sha256-[A-Za-z0-9+/]{43}='$/;
+        const allowed = Object.entries(policy.directives).map(([name, values]) =>
+            [name, [...new Set(values.map((value) => (hash.test(value) ? 'HASH' : value)))]]);
+        assert.deepStrictEqual(Object.fromEntries(allowed), policyNeeded);
+    });
+}
+
 // The canvas copies and the trace, for page_frames_test.cpp.
 function writeFrames(folder, run, result) {
     fs.rmSync(folder, { recursive: true, force: true });
@@ -197,6 +242,7 @@ function pageCase(run, options) {
 
     // In each state the page was brought to; the pause button and the trace
     // panel reached with Tab.
+    documentCases(result, options);
     const held = ['paused', 'context lost', 'context restored'];
     assistiveTechnologyCases(run, result, () => ['start', ...held.filter((state) => state in events()), 'end'], 2);
 }
@@ -215,6 +261,7 @@ function lackingCase(run, options) {
         assert.deepStrictEqual(result.pageErrors, []);
         assert.deepStrictEqual(result.trace, []);
     });
+    documentCases(result, options);
     assistiveTechnologyCases(run, result, () => ['end'], 1);
 }
 

@@ -525,10 +525,11 @@ async function pinchZoom(page, viewport, scale) {
 // The result: trace (its lines), events (how many lines had come when the
 // driver did something: paused, played, context lost, context restored,
 // hidden, shown), frames, and where measured: states (what the button and
-// the notice said and where the trace panel was, at the start and after
-// each event, and after those that leave the page in a state of its own,
-// and at the end, what assistive technology is given), facts, console
-// (errors and warnings), pageErrors, focus, language, title, favicon,
+// the notice said, where the trace panel was and the page as the browser
+// serialises it, at the start and after each event, and after those that
+// leave the page in a state of its own, and at the end, what assistive
+// technology is given), facts, console (errors and warnings), pageErrors,
+// focus, language, title, policy (its Content-Security-Policy), favicon,
 // pinchZoom (on a phone's screen, in Chromium) and text.
 async function drivePage(options) {
     const puppeteer = installed('puppeteer-core');
@@ -595,6 +596,7 @@ async function workPage(browser, options) {
                 button: document.getElementById('pause').textContent,
                 notice: document.getElementById('notice').textContent,
                 traceAt: document.getElementById('trace').getBoundingClientRect().top + window.scrollY,
+                html: `<!doctype html>\n${document.documentElement.outerHTML}`,
             }));
             if (assistive) {
                 Object.assign(result.states[state], await assistiveTechnology(page, options));
@@ -676,6 +678,8 @@ async function workPage(browser, options) {
         result.focus = await focusVisibility(page, !options.noJavaScript);
         result.language = await page.evaluate(() => document.documentElement.lang);
         result.title = await page.title();
+        result.policy = await page.evaluate(() =>
+            document.querySelector('meta[http-equiv="Content-Security-Policy"]').getAttribute('content'));
         result.favicon = await page.evaluate(() => {
             const icon = document.querySelector('link[rel=icon][type="image/png"][sizes="32x32"]');
             return icon ? icon.href : '';
@@ -714,7 +718,7 @@ async function main() {
     }
 }
 
-module.exports = { drivePage };
+module.exports = { drivePage, installed };
 
 if (require.main === module) {
     main().catch((error) => {
