@@ -265,23 +265,18 @@ async function pressPauseButton(page, key) {
     throw new Error('the pause button cannot be reached with Tab');
 }
 
-// While the context is lost its extensions cannot be had: the one that
-// took it away is kept to give it back.
-async function loseContext(page, lost) {
-    await page.evaluate((lose) => {
+// Takes the page's WebGL context away or gives it back, once the page has
+// been told. While the context is lost its extensions cannot be had: the
+// one that took it away is kept to give it back.
+async function loseContext(page, lose) {
+    await page.evaluate((away) => new Promise((resolve) => {
         const canvas = document.getElementById('canvas');
-        if (lose) {
-            window.contextBack = false;
-            window.contextGone = false;
-            canvas.addEventListener('webglcontextlost', () => { window.contextGone = true; }, { once: true });
-            canvas.addEventListener('webglcontextrestored', () => { window.contextBack = true; }, { once: true });
+        canvas.addEventListener(away ? 'webglcontextlost' : 'webglcontextrestored', resolve, { once: true });
+        if (away) {
             window.loseContext = canvas.getContext('webgl').getExtension('WEBGL_lose_context');
-            window.loseContext.loseContext();
-        } else {
-            window.loseContext.restoreContext();
         }
-    }, lost);
-    await page.waitForFunction((lose) => (lose ? window.contextGone : window.contextBack), { timeout: 10000 }, lost);
+        window.loseContext[away ? 'loseContext' : 'restoreContext']();
+    }), lose);
 }
 
 // Hides the page or shows it again, as the browser does when its tab goes
