@@ -133,7 +133,7 @@ function writeFrames(folder, run, result) {
     const index = [`${run.scale || 1} ${result.events['context restored'] || 0}`];
     result.frames.forEach((frame, i) => {
         const name = `frame-${String(i).padStart(2, '0')}.png`;
-        fs.writeFileSync(path.join(folder, name), frame.png);
+        fs.writeFileSync(path.join(folder, name), Buffer.from(frame.png.split(',')[1], 'base64'));
         index.push(`${name} ${frame.before} ${frame.drawn}`);
     });
     fs.writeFileSync(path.join(folder, 'frames.txt'), `${index.join('\n')}\n`);

@@ -512,8 +512,8 @@ async function pinchZoom(page, viewport, scale) {
 //                  read what the page says after two seconds (text)
 //   frames         copy the canvas out about every 170 ms (never while its
 //                  context is lost): {before, drawn, png}, how many trace
-//                  lines the page had printed just before the copy, and
-//                  when the frame copied was begun
+//                  lines the page had printed just before the copy, when
+//                  the frame copied was begun, and the copy as a data: URL
 //   measure        what the page's checks judge (else only the trace)
 //   screenshot FILE, bench, onTrace(line) for each trace line as it comes,
 //   onLaunch(browser)
@@ -645,11 +645,9 @@ async function workPage(browser, options) {
                 await note(action.name, heldStates.includes(action.name));
             }
             if (options.frames && !contextLost) {
-                const frame = await page.evaluate(() => ({ before: window.traceTimes.length,
-                                                           data: document.getElementById('canvas').toDataURL(),
-                                                           drawn: window.linesWhenDrawn }));
-                result.frames.push({ before: frame.before, drawn: frame.drawn,
-                                     png: Buffer.from(frame.data.split(',')[1], 'base64') });
+                result.frames.push(await page.evaluate(() => ({ before: window.traceTimes.length,
+                                                                png: document.getElementById('canvas').toDataURL(),
+                                                                drawn: window.linesWhenDrawn })));
             }
             await sleep(130 + 40 * (result.frames.length % 3));
         }
@@ -671,14 +669,12 @@ async function workPage(browser, options) {
         }
         await note('end', true);
         result.focus = await focusVisibility(page, !options.noJavaScript);
-        result.language = await page.evaluate(() => document.documentElement.lang);
-        result.title = await page.title();
-        result.policy = await page.evaluate(() =>
-            document.querySelector('meta[http-equiv="Content-Security-Policy"]').getAttribute('content'));
-        result.favicon = await page.evaluate(() => {
-            const icon = document.querySelector('link[rel=icon][type="image/png"][sizes="32x32"]');
-            return icon ? icon.href : '';
-        });
+        Object.assign(result, await page.evaluate(() => ({
+            language: document.documentElement.lang,
+            title: document.title,
+            policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]').getAttribute('content'),
+            favicon: (document.querySelector('link[rel=icon][type="image/png"][sizes="32x32"]') || {}).href || '',
+        })));
         if (options.browser !== 'firefox' && options.viewport.width < pictureWidth) {
             result.pinchZoom = await pinchZoom(page, options.viewport, options.scale);
         }
