@@ -172,7 +172,7 @@ TEST_F(ProgramRun, PrintsTheExpectedTraceLineByLine)
         << "nearly every tick came later than one period after the last";
 }
 
-// The page's frames are checked in web_test.cpp: its canvas is no X window.
+// The page's frames are checked by page_test.cjs and page_frames_test.cpp: its canvas is no X window.
 class ProgramWindowRun : public ProgramRun {};
 
 TEST_F(ProgramWindowRun, ShowsTheFramesOfTheAnimationThroughACycle)

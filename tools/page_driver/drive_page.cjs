@@ -1,71 +1,34 @@
 // Opens the page in Debian's chromium, headless, with WebGL drawn by
 // SwiftShader in software (or in Debian's Firefox ESR, which needs an X
-// display for WebGL), works it as a person would, and reports what it does.
+// display for WebGL), works it as a person would, and measures what it does.
+// The page's checks (tests/page_test.cjs) call drivePage() and judge what it
+// returns; its command line runs the page for people and the other checks:
 //
-//   node drive_page.cjs --page FILE [--browser chromium|firefox] [--no-webgl] [--no-javascript]
-//                       [--seconds S] [--scale RATIO] [--viewport WxH]
-//                       [--pause-at S] [--reduced-motion] [--lose-context-at S]
-//                       [--hide-at S]
-//                       [--frames DIR] [--screenshot FILE] [--bench]
+//   node drive_page.cjs --page FILE [--browser chromium|firefox] [--seconds S]
+//                       [--screenshot FILE] [--bench]
 //
-// Prints every trace line the page prints on standard output as it comes.
-// With --seconds it stops that long after the first tick (otherwise on
-// SIGTERM). Lines that start with '#' are the driver's own:
-//   # NAME             something it did (paused, played, context lost,
-//                      context restored, hidden, shown), between the trace
-//                      lines around it
-//   # button EVENT: WORDS  at the end too, what the pause button said once
-//                      the first tick came (EVENT start) and after each
-//                      pause and play
-//   # notice EVENT: WORDS  likewise, what the notice over the picture said
-//                      then (nothing when it is empty), and after the
-//                      context was lost and when it came back
-//   # trace-at EVENT: PIXELS  likewise, how far down the page the trace
-//                      panel was
-//   # title: WORDS     the page's title, as its tab and a bookmark show it
-//   # fact NAME VALUE  at the end, what it measured (see pageFacts())
-//   # axe STATE: ..., # announced STATE: ..., # unnamed STATE: ...,
-//   # language end: ..., # focus-unseen end: ...  what assistive technology
-//                      is given (see assistiveTechnologyStates())
-// --scale sets the device pixel ratio (default 1), --viewport the size of
-//   the window in CSS pixels (default 900x560).
-// --pause-at S pauses the page from the keyboard (Tab to the button, Space)
-//   S seconds after the first tick, and plays it again (Enter) a second later.
-// --reduced-motion runs the page as a device that asks for reduced motion:
-//   it waits a second for a tick that must not come, then presses Play.
-// --lose-context-at S takes the page's WebGL context away S seconds after
-//   the first tick, and gives it back a second later.
-// --hide-at S hides the page S seconds after the first tick, as a tab in
-//   the background is hidden, and shows it again a second later. Headless
-//   browsers never hide a page themselves, so the driver tells the page its
-//   document is hidden, as the browser would.
-// --no-webgl switches WebGL off in the browser, --no-javascript JavaScript,
-//   and either reports what the page says after two seconds (# text end:
-//   the words it shows, on one line).
-// --frames DIR copies the canvas out about every 170 ms (never while its
-//   context is lost) and writes DIR/frame-NN.png and DIR/frames.txt ("FILE
-//   BEFORE DRAWN": how many trace lines the page had printed just before
-//   the copy, and when the frame copied was begun),
-//   and the page's favicon as DIR/favicon.png.
-// --screenshot FILE writes a picture of the whole page at the end.
-// --bench then also runs a bare 50 ms timer chain in the same browser for
-//   as long, and prints the tick periods of both instead of the trace.
+// prints every trace line the page prints on standard output as it comes,
+// and nothing else. With --seconds it stops that long after the first tick
+// (otherwise on SIGTERM); --screenshot FILE writes a picture of the whole
+// page at the end; --bench also runs a bare 50 ms timer chain in the same
+// browser for as long, and prints the tick periods of both instead of the
+// trace.
 'use strict';
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
-const puppeteer = (() => {
-  try {
-    return require('puppeteer-core');
-  } catch (error) {
-    // Installed beside this script from its lock file, not with the system.
-    console.error(`drive_page: ${error.message}\n` +
-                  `install the driver first: npm ci --ignore-scripts in ${__dirname} (scripts/web --check does)`);
-    process.exit(2);
-  }
-})();
+const { parseArgs } = require('util');
+
+// Installed beside this script from its lock file, not with the system.
+function installed(name) {
+    try {
+        return require(name);
+    } catch (error) {
+        throw new Error(`${error.message}\ninstall the driver first: npm ci --ignore-scripts in ${__dirname} ` +
+                        '(scripts/web --check does)');
+    }
+}
 
 const browsers = {
     chromium: {
@@ -88,43 +51,16 @@ const browsers = {
     },
 };
 
-function parse(argv) {
-    const options = { seconds: 0, scale: 1, viewport: '900x560', browser: 'chromium' };
-    const flags = ['bench', 'reduced-motion', 'no-webgl', 'no-javascript'];
-    const valued = ['page', 'browser', 'seconds', 'scale', 'viewport', 'pause-at', 'lose-context-at', 'hide-at',
-                    'frames', 'screenshot'];
-    for (let i = 2; i < argv.length; ++i) {
-        const name = argv[i].replace(/^--/, '');
-        if (flags.includes(name)) {
-            options[name] = true;
-        } else if (valued.includes(name) && i + 1 < argv.length) {
-            options[name] = argv[++i];
-        } else {
-            throw new Error(`unknown argument ${argv[i]}`);
-        }
-    }
-    if (!options.page) {
-        throw new Error('--page FILE is needed');
-    }
-    if (!browsers[options.browser]) {
-        throw new Error(`--browser is one of ${Object.keys(browsers).join(', ')}`);
-    }
-    for (const name of ['seconds', 'scale', 'pause-at', 'lose-context-at', 'hide-at']) {
-        options[name] = options[name] === undefined ? undefined : Number(options[name]);
-    }
-    const [width, height] = options.viewport.split('x').map(Number);
-    options.viewport = { width, height };
-    return options;
-}
-
 // Runs in the page before its own scripts. The canvas keeps what was drawn
 // (WebGL clears it after each frame otherwise, and a copy taken between
 // frames would be black), and how many trace lines had come when its last
-// frame was begun (by clearing it) is noted; every line given to the page's print is recorded
-// with its time and text and handed to the driver (the page's own print is
-// kept, to feed it lines of the driver's at the end); clicks (a button pressed from the
-// keyboard clicks too), layout shifts and policy violations are counted.
-function instrumentPage() {
+// frame was begun (by clearing it) is noted; every line given to the page's
+// print is recorded with its time and text and handed to the driver (the
+// page's own print is kept, to feed it lines of the driver's at the end);
+// clicks (a button pressed from the keyboard clicks too), layout shifts and
+// policy violations are counted. With failShaderLink, no shader program
+// links, as in a browser whose graphics driver cannot compile the page's.
+function instrumentPage(failShaderLink) {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (type, attributes) {
         return getContext.call(this, type, Object.assign({}, attributes, { preserveDrawingBuffer: true }));
@@ -135,6 +71,12 @@ function instrumentPage() {
         window.linesWhenDrawn = window.traceTimes.length;
         return clear.call(this, mask);
     };
+    if (failShaderLink) {
+        const parameter = WebGLRenderingContext.prototype.getProgramParameter;
+        WebGLRenderingContext.prototype.getProgramParameter = function (program, name) {
+            return name === this.LINK_STATUS ? false : parameter.call(this, program, name);
+        };
+    }
     window.traceTimes = [];
     window.traceTexts = [];
     window.clickTimes = [];
@@ -175,7 +117,8 @@ function instrumentPage() {
     });
 }
 
-// What the driver measured, for the checks to judge. Runs in the page.
+// What the page's layout, policy and pace came to at the end. Runs in the
+// page; times in milliseconds, -1 where what they follow did not happen.
 async function pageFacts(scripting) {
     const root = document.documentElement;
     const canvas = document.getElementById('canvas').getBoundingClientRect();
@@ -198,24 +141,24 @@ async function pageFacts(scripting) {
     const panel = document.getElementById('trace').getBoundingClientRect();
     const label = document.getElementById('canvas').getAttribute('aria-label') || '';
     return {
-        'sideways-scroll': root.scrollWidth - root.clientWidth,
-        'trace-below-picture': panel.top >= canvas.bottom ? 1 : 0,
-        'trace-beside-picture': panel.left >= canvas.right && panel.top < canvas.bottom ? 1 : 0,
-        'picture-label-words': label.split(/\s+/).filter(Boolean).length,
-        'canvas-outside-view': Math.max(0, -canvas.left) + Math.max(0, canvas.right - root.clientWidth) +
+        sidewaysScroll: root.scrollWidth - root.clientWidth,
+        traceBelowPicture: panel.top >= canvas.bottom,
+        traceBesidePicture: panel.left >= canvas.right && panel.top < canvas.bottom,
+        pictureLabelWords: label.split(/\s+/).filter(Boolean).length,
+        canvasOutsideView: Math.max(0, -canvas.left) + Math.max(0, canvas.right - root.clientWidth) +
             Math.max(0, -canvas.top),
-        'layout-shift': window.layoutShift,
-        'inline-script-blocked': window.inlineScriptRan ? 0 : 1,
-        'policy-violations-before-check': window.policyViolations - (window.inlineScriptRan ? 0 : 1),
-        'pause-offered': pause.offsetParent !== null && getComputedStyle(pause).visibility === 'visible' ? 1 : 0,
-        'shortest-gap-ms': gaps.length ? Math.min(...gaps) : -1,
-        'gap-after-last-click-ms': firstAfterClick === undefined ? -1 : firstAfterClick - lastClick,
-        // Measured in the page: a line printed just after a click may reach
-        // the driver before the click's own report does.
-        'lines-before-first-click': clicks.length ? linesBetween(-Infinity, clicks[0]) : -1,
-        'lines-between-first-clicks': clicks.length > 1 ? linesBetween(clicks[0], clicks[1]) : -1,
-        'lines-while-hidden': window.shownAt === undefined ? -1 : linesBetween(window.hiddenAt, window.shownAt),
-        'gap-after-shown-ms': firstAfterShown === undefined ? -1 : firstAfterShown - window.shownAt,
+        layoutShift: window.layoutShift,
+        inlineScriptBlocked: !window.inlineScriptRan,
+        policyViolationsBeforeCheck: window.policyViolations - (window.inlineScriptRan ? 0 : 1),
+        pauseOffered: pause.offsetParent !== null && getComputedStyle(pause).visibility === 'visible',
+        shortestGap: gaps.length ? Math.min(...gaps) : -1,
+        gapAfterLastClick: firstAfterClick === undefined ? -1 : firstAfterClick - lastClick,
+        // Counted in the page: a line printed just after a click may reach
+        // the driver before the click is over.
+        linesBeforeFirstClick: clicks.length ? linesBetween(-Infinity, clicks[0]) : -1,
+        linesBetweenFirstClicks: clicks.length > 1 ? linesBetween(clicks[0], clicks[1]) : -1,
+        linesWhileHidden: window.shownAt === undefined ? -1 : linesBetween(window.hiddenAt, window.shownAt),
+        gapAfterShown: firstAfterShown === undefined ? -1 : firstAfterShown - window.shownAt,
     };
 }
 
@@ -232,26 +175,16 @@ async function readingFacts(page) {
         return { line: panel.textContent.split('\n')[Math.round(panel.scrollTop / 17)],
                  scrolled: panel.scrollTop, printed: window.traceTexts.length };
     });
-    // The browser scrolls smoothly, and a busy machine slows that down: the
-    // line read is taken once the panel has stopped scrolling (the same top
-    // line 200 ms apart), or after five seconds.
-    let before = await topLine();
-    for (const end = Date.now() + 5000; Date.now() < end;) {
-        await sleep(200);
-        const now = await topLine();
-        const settled = now.scrolled > 0 && now.line === before.line;
-        before = now;
-        if (settled) {
-            break;
-        }
-    }
+    // A busy machine slows the scroll down: the line read is taken once the
+    // panel has stopped scrolling.
+    const before = await settled(topLine, (top) => top.line, (top) => top.scrolled > 0);
     await sleep(400);
     const after = await topLine();
     return {
-        'panel-reached-by-tab': reached ? 1 : 0,
-        'panel-scrolled-by-keyboard': before.scrolled > 0 ? 1 : 0,
-        'lines-while-reading': after.printed - before.printed,
-        'line-read-kept-in-view': before.scrolled > 0 && after.line === before.line ? 1 : 0,
+        panelReachedByTab: reached,
+        panelScrolledByKeyboard: before.scrolled > 0,
+        linesWhileReading: after.printed - before.printed,
+        lineReadKeptInView: before.scrolled > 0 && after.line === before.line,
     };
 }
 
@@ -270,10 +203,10 @@ function tracePanelFacts() {
     }
     const fed = panelLines();
     return {
-        'panel-shows-trace-newest-first': showsTrace ? 1 : 0,
-        'panel-lines-after-feed': fed.length,
-        'panel-top-after-feed': Number(fed[0]),
-        'panel-bottom-after-feed': Number(fed[fed.length - 1]),
+        panelShowsTraceNewestFirst: showsTrace,
+        panelLinesAfterFeed: fed.length,
+        panelTopAfterFeed: Number(fed[0]),
+        panelBottomAfterFeed: Number(fed[fed.length - 1]),
     };
 }
 
@@ -295,10 +228,7 @@ function timerChain(milliseconds) {
 }
 
 function periods(times) {
-    const gaps = [];
-    for (let i = 1; i < times.length; ++i) {
-        gaps.push(times[i] - times[i - 1]);
-    }
+    const gaps = times.slice(1).map((time, i) => time - times[i]);
     const sorted = [...gaps].sort((a, b) => a - b);
     const mean = gaps.reduce((a, b) => a + b, 0) / gaps.length;
     const p99 = sorted[Math.min(sorted.length - 1, Math.ceil(0.99 * sorted.length) - 1)];
@@ -306,6 +236,22 @@ function periods(times) {
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// What read() gives once it has begun to change (begun) and then stays the
+// same (by key) 200 ms later, or after five seconds.
+async function settled(read, key, begun) {
+    let last = await read();
+    for (const end = Date.now() + 5000; Date.now() < end;) {
+        await sleep(200);
+        const now = await read();
+        const still = begun(now) && key(now) === key(last);
+        last = now;
+        if (still) {
+            break;
+        }
+    }
+    return last;
+}
 
 // Tabs to the pause button as a keyboard user does, and presses the key.
 async function pressPauseButton(page, key) {
@@ -319,23 +265,18 @@ async function pressPauseButton(page, key) {
     throw new Error('the pause button cannot be reached with Tab');
 }
 
-// While the context is lost its extensions cannot be had: the one that
-// took it away is kept to give it back.
-async function loseContext(page, lost) {
-    await page.evaluate((lose) => {
+// Takes the page's WebGL context away or gives it back, once the page has
+// been told. While the context is lost its extensions cannot be had: the
+// one that took it away is kept to give it back.
+async function loseContext(page, lose) {
+    await page.evaluate((away) => new Promise((resolve) => {
         const canvas = document.getElementById('canvas');
-        if (lose) {
-            window.contextBack = false;
-            window.contextGone = false;
-            canvas.addEventListener('webglcontextlost', () => { window.contextGone = true; }, { once: true });
-            canvas.addEventListener('webglcontextrestored', () => { window.contextBack = true; }, { once: true });
+        canvas.addEventListener(away ? 'webglcontextlost' : 'webglcontextrestored', resolve, { once: true });
+        if (away) {
             window.loseContext = canvas.getContext('webgl').getExtension('WEBGL_lose_context');
-            window.loseContext.loseContext();
-        } else {
-            window.loseContext.restoreContext();
         }
-    }, lost);
-    await page.waitForFunction((lose) => (lose ? window.contextGone : window.contextBack), { timeout: 10000 }, lost);
+        window.loseContext[away ? 'loseContext' : 'restoreContext']();
+    }), lose);
 }
 
 // Hides the page or shows it again, as the browser does when its tab goes
@@ -350,20 +291,11 @@ async function setHidden(page, hidden) {
     }, hidden);
 }
 
-// What assistive technology is given, in the state the page is in: run at
-// the start, after each event that leaves the page in a state of its own
-// (paused, the context lost and back) and at the end, and reported as
-//   # axe STATE: RULE (ELEMENTS); ...   what axe-core's WCAG 2.0, 2.1 and
-//                      2.2 A and AA rules found wrong (nothing when all pass)
-//   # announced STATE: ELEMENT ROLE LIVE; ...  the live regions of the
-//                      accessibility tree, whose changes a screen reader
-//                      reads out
-//   # unnamed STATE: ROLE ...   controls and regions the tree gives no name
-//                      (Chromium)
-//   # language end: LANG   the page's language, which a screen reader speaks
-// and with the facts axe-states (how many states axe looked at) and
-// axe-violations (how many rules failed in all). Not where JavaScript is
-// off: axe-core runs in the page.
+// What assistive technology is given, in the state the page is in: what
+// axe-core's WCAG 2.0, 2.1 and 2.2 A and AA rules find wrong ("RULE
+// (ELEMENTS)"; not where JavaScript is off: axe-core runs in the page), the
+// live regions whose changes a screen reader reads out ("ELEMENT ROLE
+// LIVE"), and in Chromium the roles of controls and regions given no name.
 const axeTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'];
 let axeSource;
 
@@ -454,79 +386,29 @@ async function liveRegionsInFirefox(page) {
     return [...announced].filter(([, how]) => !how.endsWith(' off')).map(([element, how]) => `${element} ${how}`);
 }
 
-async function assistiveTechnologyStates(page, options, state, say) {
-    const violations = options['no-javascript'] ? [] : await axeViolations(page);
-    if (!options['no-javascript']) {
-        say('axe', state, violations.join('; '));
+async function assistiveTechnology(page, options) {
+    const given = options.noJavaScript ? {} : { axe: await axeViolations(page) };
+    if (options.browser === 'firefox') {
+        return { ...given, announced: await liveRegionsInFirefox(page) };
     }
-    if (options.browser === 'chromium') {
-        const tree = await accessibilityTree(page);
-        say('announced', state, tree.announced.join('; '));
-        say('unnamed', state, tree.unnamed.join(' '));
-    } else {
-        say('announced', state, (await liveRegionsInFirefox(page)).join('; '));
-    }
-    return violations.length;
+    return { ...given, ...await accessibilityTree(page) };
 }
 
 // Focus a person can see: each element reached with Tab is pictured with a
 // margin around it, focused and not, and the pixels in that margin must
 // differ (the ticks change the trace panel's inside, never what is around
-// it). Reports the facts tab-stops, how many elements Tab reached, and
-// focus-unseen, how many of them look the same focused, and
-// "# focus-unseen end: ID ...".
+// it). Returns the elements Tab reached (stops) and those of them that look
+// the same focused (unseen).
 const focusMargin = 6;
-
-function pngPixels(png) {
-    const chunks = [];
-    let width = 0;
-    let height = 0;
-    let channels = 0;
-    for (let at = 8; at < png.length;) {
-        const length = png.readUInt32BE(at);
-        const type = png.toString('latin1', at + 4, at + 8);
-        const data = png.subarray(at + 8, at + 8 + length);
-        if (type === 'IHDR') {
-            width = data.readUInt32BE(0);
-            height = data.readUInt32BE(4);
-            channels = { 2: 3, 6: 4 }[data[9]];
-            if (data[8] !== 8 || !channels || data[12] !== 0) {
-                throw new Error('a screenshot in a PNG form the driver does not read');
-            }
-        } else if (type === 'IDAT') {
-            chunks.push(data);
-        }
-        at += 12 + length;
-    }
-    const raw = zlib.inflateSync(Buffer.concat(chunks));
-    const stride = width * channels;
-    const pixels = Buffer.alloc(height * stride);
-    for (let y = 0; y < height; ++y) {
-        const filter = raw[y * (stride + 1)];
-        for (let x = 0; x < stride; ++x) {
-            const value = raw[y * (stride + 1) + 1 + x];
-            const left = x >= channels ? pixels[y * stride + x - channels] : 0;
-            const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-            const upLeft = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
-            const paeth = () => {
-                const p = left + up - upLeft;
-                const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
-                return a <= b && a <= c ? left : b <= c ? up : upLeft;
-            };
-            const predicted = [0, left, up, (left + up) >> 1, filter === 4 ? paeth() : 0][filter];
-            pixels[y * stride + x] = (value + predicted) & 0xff;
-        }
-    }
-    return { width, height, channels, pixels };
-}
 
 // How many pixels of the margin around an element differ between two
 // pictures of its box with the margin, in CSS pixels clipWidth wide. The
 // pixel next to the box is left out, as the box's edge may fall on it.
 function marginChanges(before, after, clipWidth) {
-    const a = pngPixels(before);
-    const b = pngPixels(after);
-    if (a.width !== b.width || a.height !== b.height || a.channels !== b.channels) {
+    const { PNG } = installed('pngjs');
+    const a = PNG.sync.read(before);
+    const b = PNG.sync.read(after);
+    if (a.width !== b.width || a.height !== b.height) {
         return a.width * a.height;
     }
     const margin = Math.floor((focusMargin - 1) * a.width / clipWidth);
@@ -534,8 +416,8 @@ function marginChanges(before, after, clipWidth) {
     for (let y = 0; y < a.height; ++y) {
         for (let x = 0; x < a.width; ++x) {
             const inside = x >= margin && x < a.width - margin && y >= margin && y < a.height - margin;
-            const at = (y * a.width + x) * a.channels;
-            if (!inside && a.pixels.compare(b.pixels, at, at + 3, at, at + 3) !== 0) {
+            const at = (y * a.width + x) * 4;
+            if (!inside && a.data.compare(b.data, at, at + 3, at, at + 3) !== 0) {
                 ++changed;
             }
         }
@@ -590,243 +472,248 @@ async function focusVisibility(page, scripting) {
 }
 
 // A phone lets a person zoom: Chromium, as a phone's browser, takes the
-// page's viewport as it says, and a pinch then magnifies it (the fact
-// pinch-zoom, the scale reached when asked for 3).
+// page's viewport as it says, and a pinch then magnifies it: the scale
+// reached when asked for 3.
 async function pinchZoom(page, viewport, scale) {
     const session = await page.createCDPSession();
     try {
-        await session.send('Emulation.setDeviceMetricsOverride', { ...viewport, deviceScaleFactor: scale, mobile: true });
+        await session.send('Emulation.setDeviceMetricsOverride',
+                           { ...viewport, deviceScaleFactor: scale, mobile: true });
         await session.send('Input.synthesizePinchGesture', { x: viewport.width / 2, y: viewport.height / 2,
                                                              scaleFactor: 3 });
         // The scale the page settles at, however long a busy machine takes
-        // to begin the pinch (five seconds at most) and to end it.
-        const zoom = () => page.evaluate(() => window.visualViewport.scale);
-        let settled = await zoom();
-        for (const end = Date.now() + 5000; Date.now() < end;) {
-            await sleep(200);
-            const now = await zoom();
-            if (now === settled && now > 1) {
-                break;
-            }
-            settled = now;
-        }
-        return settled;
+        // to begin the pinch and to end it.
+        return await settled(() => page.evaluate(() => window.visualViewport.scale), (zoom) => zoom,
+                             (zoom) => zoom > 1);
     } finally {
         await session.detach();
     }
 }
 
-// At the end of a run: focus seen, the page's language, and on a screen
-// narrower than the picture, a phone's, its zoom. Returns facts.
-const pictureWidth = 500;
 
-async function assistiveTechnologyAtTheEnd(page, options, say) {
-    const focus = await focusVisibility(page, !options['no-javascript']);
-    say('focus-unseen', 'end', focus.unseen.join(' '));
-    say('language', 'end', await page.evaluate(() => document.documentElement.lang));
-    const facts = { 'tab-stops': focus.stops.length, 'focus-unseen': focus.unseen.length };
-    if (options.browser === 'chromium' && options.viewport.width < pictureWidth) {
-        facts['pinch-zoom'] = await pinchZoom(page, options.viewport, options.scale);
+// Drives the page as options say, and returns what it saw:
+//   page FILE, browser 'chromium' (the default) or 'firefox'
+//   seconds S      stop S seconds after the first tick (0: when stopped)
+//   scale RATIO    the device pixel ratio (1); viewport {width, height} in
+//                  CSS pixels (900x560)
+//   pauseAt S      pause from the keyboard (Tab to the button, Space) S
+//                  seconds after the first tick, and play again (Enter) a
+//                  second later
+//   reducedMotion  as a device that asks for reduced motion: wait a second
+//                  for a tick that must not come, then press Play
+//   loseContextAt S  take the WebGL context away, and give it back a second
+//                  later
+//   hideAt S       hide the page, as a tab in the background is hidden, and
+//                  show it a second later (headless browsers never hide a
+//                  page themselves, so the driver tells the page, as the
+//                  browser would)
+//   noWebGL, noJavaScript, failShaderLink  a browser without WebGL or
+//                  JavaScript, or whose shader programs do not link: then
+//                  read what the page says after two seconds (text)
+//   frames         copy the canvas out about every 170 ms (never while its
+//                  context is lost): {before, drawn, png}, how many trace
+//                  lines the page had printed just before the copy, when
+//                  the frame copied was begun, and the copy as a data: URL
+//   measure        what the page's checks judge (else only the trace)
+//   screenshot FILE, bench, onTrace(line) for each trace line as it comes,
+//   onLaunch(browser)
+// The result: trace (its lines), events (how many lines had come when the
+// driver did something: paused, played, context lost, context restored,
+// hidden, shown), frames, and where measured: states (what the button and
+// the notice said, where the trace panel was and the page as the browser
+// serialises it, at the start and after each event, and after those that
+// leave the page in a state of its own, and at the end, what assistive
+// technology is given), facts, console (errors and warnings), pageErrors,
+// focus, language, title, policy (its Content-Security-Policy), favicon,
+// pinchZoom (on a phone's screen, in Chromium) and text.
+async function drivePage(options) {
+    const puppeteer = installed('puppeteer-core');
+    const kind = browsers[options.browser || 'chromium'];
+    if (!kind) {
+        throw new Error(`the browser is one of ${Object.keys(browsers).join(', ')}`);
     }
-    return facts;
-}
-
-async function main() {
-    const options = parse(process.argv);
-    const kind = browsers[options.browser];
-    const launch = {
-        browser: kind.browser,
-        executablePath: kind.executablePath,
-        headless: true,
-        args: kind.args,
-    };
-    if (options['no-webgl']) {
+    const launch = { browser: kind.browser, executablePath: kind.executablePath, headless: true, args: kind.args };
+    if (options.noWebGL) {
         Object.assign(launch, kind.noWebGL, { args: kind.args.concat(kind.noWebGL.args || []) });
     }
-    if (options.browser === 'chromium') {
+    if (kind.browser === 'chrome') {
         launch.userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'morvane-chromium-'));
     }
     const browser = await puppeteer.launch(launch);
-    let stopping = false;
-    const stop = async (status) => {
-        if (!stopping) {
-            stopping = true;
-            await browser.close();
-            process.exit(status);
-        }
-    };
-    process.on('SIGTERM', () => stop(0));
-    process.on('SIGINT', () => stop(0));
     try {
-        const page = await browser.newPage();
-        let consoleMessages = 0;
-        let pageErrors = 0;
-        // The check of the page's policy provokes a violation of its own.
-        let checkingPolicy = false;
-        page.on('console', (message) => {
-            if (!checkingPolicy && ['error', 'warn', 'warning'].includes(message.type())) {
-                ++consoleMessages;
-                console.error(`console ${message.type()}: ${message.text()}`);
-            }
-        });
-        page.on('pageerror', (error) => {
-            ++pageErrors;
-            console.error(`page error: ${error.message}`);
-        });
-        await page.setViewport({ ...options.viewport, deviceScaleFactor: options.scale });
-        if (options['reduced-motion']) {
-            await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+        if (options.onLaunch) {
+            options.onLaunch(browser);
         }
-        await page.exposeFunction('traceLine', (text) => {
-            if (!options.bench) {
-                process.stdout.write(`${text}\n`);
-            }
-        });
-        await page.evaluateOnNewDocument(instrumentPage);
-        if (options['no-javascript']) {
-            await page.setJavaScriptEnabled(false);
-        }
-        await page.goto(`file://${path.resolve(options.page)}`);
-        const event = (name) => process.stdout.write(`# ${name}\n`);
-        const words = [];
-        const buttonSays = async (name) => {
-            const said = await page.evaluate(() => ({
-                button: document.getElementById('pause').textContent,
-                notice: document.getElementById('notice').textContent,
-                traceTop: document.getElementById('trace').getBoundingClientRect().top + window.scrollY,
-            }));
-            words.push(['button', name, said.button], ['notice', name, said.notice], ['trace-at', name, said.traceTop]);
-        };
-        // The states assistive technology is looked at in, and the time it
-        // took, which the run's own clock leaves out.
-        const say = (what, when, said) => words.push([what, when, said]);
-        const audited = { states: 0, violations: 0, seconds: 0 };
-        const auditedEvents = ['paused', 'context lost', 'context restored'];
-        const audit = async (state) => {
-            const begun = Date.now();
-            audited.violations += await assistiveTechnologyStates(page, options, state, say);
-            audited.states += options['no-javascript'] ? 0 : 1;
-            audited.seconds += (Date.now() - begun) / 1000;
-        };
-
-        const lacking = options['no-webgl'] || options['no-javascript'];
-        if (lacking) {
-            await sleep(2000);
-            words.push(['text', 'end', await page.evaluate(() => document.body.innerText.replace(/\s+/g, ' '))]);
-        } else {
-            if (options['reduced-motion']) {
-                await page.waitForFunction(() => !document.getElementById('pause').classList.contains('unavailable'),
-                                           { timeout: 60000 });
-                await sleep(1000);
-                await buttonSays('start');
-                await audit('start');
-                await pressPauseButton(page, 'Enter');
-                event('played');
-                await buttonSays('played');
-            }
-            // The time counts from the first tick, once the program runs.
-            await page.waitForFunction(() => window.traceTimes.length > 0, { timeout: 60000 });
-            if (!options['reduced-motion']) {
-                await buttonSays('start');
-                await audit('start');
-            }
-
-            const started = Date.now();
-            const auditedBefore = audited.seconds;
-            const elapsed = () => (Date.now() - started) / 1000 - (audited.seconds - auditedBefore);
-            const frames = [];
-            const actions = [];
-            if (options['pause-at'] !== undefined) {
-                actions.push({ at: options['pause-at'], run: () => pressPauseButton(page, 'Space'), name: 'paused' });
-                actions.push({ at: options['pause-at'] + 1, run: () => pressPauseButton(page, 'Enter'),
-                               name: 'played' });
-            }
-            let contextLost = false;
-            if (options['lose-context-at'] !== undefined) {
-                actions.push({ at: options['lose-context-at'], name: 'context lost',
-                               run: async () => { contextLost = true; await loseContext(page, true); } });
-                actions.push({ at: options['lose-context-at'] + 1, name: 'context restored',
-                               run: async () => { await loseContext(page, false); contextLost = false; } });
-            }
-            if (options['hide-at'] !== undefined) {
-                actions.push({ at: options['hide-at'], name: 'hidden', run: () => setHidden(page, true) });
-                actions.push({ at: options['hide-at'] + 1, name: 'shown', run: () => setHidden(page, false) });
-            }
-            actions.sort((a, b) => a.at - b.at);
-            while (options.seconds <= 0 || elapsed() < options.seconds) {
-                while (actions.length > 0 && elapsed() >= actions[0].at) {
-                    const action = actions.shift();
-                    await action.run();
-                    event(action.name);
-                    await buttonSays(action.name);
-                    if (auditedEvents.includes(action.name)) {
-                        await audit(action.name);
-                    }
-                }
-                if (options.frames && !contextLost) {
-                    frames.push(await page.evaluate(() => {
-                        const before = window.traceTimes.length;
-                        const data = document.getElementById('canvas').toDataURL('image/png');
-                        return { before, data, drawn: window.linesWhenDrawn };
-                    }));
-                }
-                await sleep(130 + 40 * (frames.length % 3));
-            }
-            if (options.frames) {
-                fs.mkdirSync(options.frames, { recursive: true });
-                const favicon = await page.evaluate(() => document.querySelector('link[rel=icon]').href);
-                fs.writeFileSync(path.join(options.frames, 'favicon.png'),
-                                 Buffer.from(favicon.split(',')[1], 'base64'));
-                const index = frames.map((frame, i) => {
-                    const name = `frame-${String(i).padStart(2, '0')}.png`;
-                    fs.writeFileSync(path.join(options.frames, name),
-                                     Buffer.from(frame.data.split(',')[1], 'base64'));
-                    return `${name} ${frame.before} ${frame.drawn}\n`;
-                });
-                fs.writeFileSync(path.join(options.frames, 'frames.txt'), index.join(''));
-            }
-        }
-        if (options.screenshot) {
-            await page.screenshot({ path: options.screenshot });
-        }
-        if (options.bench) {
-            const pagePeriods = periods((await page.evaluate(() => window.traceTimes)).slice(1));
-            const blank = await browser.newPage();
-            const chain = await blank.evaluate(timerChain, options.seconds * 1000);
-            const format = (name, p) => `${name.padEnd(28)}${p.ticks.toString().padStart(7)}` +
-                `${p.mean.toFixed(2).padStart(12)}${p.p99.toFixed(2).padStart(12)}`;
-            const floor = periods(chain);
-            console.log(`${''.padEnd(28)}${'ticks'.padStart(7)}${'mean (ms)'.padStart(12)}${'p99 (ms)'.padStart(12)}`);
-            console.log(format('morvane.html', pagePeriods));
-            console.log(format('bare 50 ms timer chain', floor));
-            console.log(`mean tick period against the timer chain: ${(100 * (pagePeriods.mean / floor.mean - 1)).toFixed(2)} %`);
-        } else {
-            const facts = { 'console-messages': consoleMessages, 'page-errors': pageErrors };
-            checkingPolicy = true;
-            Object.assign(facts, await page.evaluate(pageFacts, !options['no-javascript']));
-            // Reading scrolls the panel, and on a narrow screen the page too.
-            if (!lacking) {
-                Object.assign(facts, await readingFacts(page), await page.evaluate(tracePanelFacts));
-            }
-            await audit('end');
-            Object.assign(facts, { 'axe-states': audited.states, 'axe-violations': audited.violations },
-                          await assistiveTechnologyAtTheEnd(page, options, say));
-            for (const [name, value] of Object.entries(facts)) {
-                process.stdout.write(`# fact ${name} ${Number(value.toFixed ? value.toFixed(4) : value)}\n`);
-            }
-            for (const [kind, name, said] of words) {
-                process.stdout.write(`# ${kind} ${name}: ${said}\n`);
-            }
-            process.stdout.write(`# title: ${await page.title()}\n`);
-        }
-        await stop(0);
-    } catch (error) {
-        console.error(`drive_page: ${error.message}`);
-        await stop(1);
+        return await workPage(browser, { seconds: 0, scale: 1, viewport: { width: 900, height: 560 }, ...options });
+    } finally {
+        await browser.close();
     }
 }
 
-main().catch((error) => {
-    console.error(`drive_page: ${error.message}`);
-    process.exit(1);
-});
+const pictureWidth = 500;
+// The states that the page is brought to and stays in for a while.
+const heldStates = ['paused', 'context lost', 'context restored'];
+
+async function workPage(browser, options) {
+    const page = await browser.newPage();
+    const result = { trace: [], events: {}, frames: [], states: {}, console: [], pageErrors: [] };
+    // The check of the page's policy provokes a violation of its own (an
+    // error in the page, in Firefox).
+    let checkingPolicy = false;
+    page.on('console', (message) => {
+        if (!checkingPolicy && ['error', 'warn', 'warning'].includes(message.type())) {
+            result.console.push(`${message.type()}: ${message.text()}`);
+        }
+    });
+    page.on('pageerror', (error) => checkingPolicy || result.pageErrors.push(error.message));
+    await page.setViewport({ ...options.viewport, deviceScaleFactor: options.scale });
+    if (options.reducedMotion) {
+        await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    }
+    await page.exposeFunction('traceLine', (text) => {
+        result.trace.push(text);
+        if (options.onTrace) {
+            options.onTrace(text);
+        }
+    });
+    await page.evaluateOnNewDocument(instrumentPage, Boolean(options.failShaderLink));
+    if (options.noJavaScript) {
+        await page.setJavaScriptEnabled(false);
+    }
+    await page.goto(`file://${path.resolve(options.page)}`);
+    // What the page says in a state, and the time that took, which the run's
+    // own clock leaves out.
+    let notingSeconds = 0;
+    const note = async (state, assistive) => {
+        const begun = Date.now();
+        if (options.measure) {
+            result.states[state] = await page.evaluate(() => ({
+                button: document.getElementById('pause').textContent,
+                notice: document.getElementById('notice').textContent,
+                traceAt: document.getElementById('trace').getBoundingClientRect().top + window.scrollY,
+                html: `<!doctype html>\n${document.documentElement.outerHTML}`,
+            }));
+            if (assistive) {
+                Object.assign(result.states[state], await assistiveTechnology(page, options));
+            }
+        }
+        notingSeconds += (Date.now() - begun) / 1000;
+    };
+
+    const lacking = options.noWebGL || options.noJavaScript || options.failShaderLink;
+    if (lacking) {
+        await sleep(2000);
+        result.text = await page.evaluate(() => document.body.innerText.replace(/\s+/g, ' '));
+    } else {
+        if (options.reducedMotion) {
+            await page.waitForFunction(() => !document.getElementById('pause').classList.contains('unavailable'),
+                                       { timeout: 60000 });
+            await sleep(1000);
+            await note('start', true);
+            await pressPauseButton(page, 'Enter');
+            result.events.played = result.trace.length;
+            await note('played');
+        }
+        // The time counts from the first tick, once the program runs.
+        await page.waitForFunction(() => window.traceTimes.length > 0, { timeout: 60000 });
+        if (!options.reducedMotion) {
+            await note('start', true);
+        }
+        const started = Date.now();
+        const notedBefore = notingSeconds;
+        const elapsed = () => (Date.now() - started) / 1000 - (notingSeconds - notedBefore);
+        const actions = [];
+        const twice = (at, first, second) => {
+            if (at !== undefined) {
+                actions.push({ at, ...first }, { at: at + 1, ...second });
+            }
+        };
+        twice(options.pauseAt, { name: 'paused', run: () => pressPauseButton(page, 'Space') },
+              { name: 'played', run: () => pressPauseButton(page, 'Enter') });
+        let contextLost = false;
+        twice(options.loseContextAt,
+              { name: 'context lost', run: async () => { contextLost = true; await loseContext(page, true); } },
+              { name: 'context restored', run: async () => { await loseContext(page, false); contextLost = false; } });
+        twice(options.hideAt, { name: 'hidden', run: () => setHidden(page, true) },
+              { name: 'shown', run: () => setHidden(page, false) });
+        actions.sort((a, b) => a.at - b.at);
+        while (options.seconds <= 0 || elapsed() < options.seconds) {
+            while (actions.length > 0 && elapsed() >= actions[0].at) {
+                const action = actions.shift();
+                await action.run();
+                result.events[action.name] = result.trace.length;
+                await note(action.name, heldStates.includes(action.name));
+            }
+            if (options.frames && !contextLost) {
+                result.frames.push(await page.evaluate(() => ({ before: window.traceTimes.length,
+                                                                png: document.getElementById('canvas').toDataURL(),
+                                                                drawn: window.linesWhenDrawn })));
+            }
+            await sleep(130 + 40 * (result.frames.length % 3));
+        }
+    }
+    if (options.screenshot) {
+        await page.screenshot({ path: options.screenshot });
+    }
+    if (options.bench) {
+        const pageTimes = await page.evaluate(() => window.traceTimes.slice(1));
+        const floorTimes = await (await browser.newPage()).evaluate(timerChain, options.seconds * 1000);
+        result.bench = { page: periods(pageTimes), floor: periods(floorTimes) };
+    }
+    if (options.measure) {
+        checkingPolicy = true;
+        result.facts = await page.evaluate(pageFacts, !options.noJavaScript);
+        // Reading scrolls the panel, and on a narrow screen the page too.
+        if (!lacking) {
+            Object.assign(result.facts, await readingFacts(page), await page.evaluate(tracePanelFacts));
+        }
+        await note('end', true);
+        result.focus = await focusVisibility(page, !options.noJavaScript);
+        Object.assign(result, await page.evaluate(() => ({
+            language: document.documentElement.lang,
+            title: document.title,
+            policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]').getAttribute('content'),
+            favicon: (document.querySelector('link[rel=icon][type="image/png"][sizes="32x32"]') || {}).href || '',
+        })));
+        if (options.browser !== 'firefox' && options.viewport.width < pictureWidth) {
+            result.pinchZoom = await pinchZoom(page, options.viewport, options.scale);
+        }
+    }
+    return result;
+}
+
+function benchReport({ page, floor }) {
+    const format = (name, p) => `${name.padEnd(28)}${p.ticks.toString().padStart(7)}` +
+        `${p.mean.toFixed(2).padStart(12)}${p.p99.toFixed(2).padStart(12)}`;
+    return [`${''.padEnd(28)}${'ticks'.padStart(7)}${'mean (ms)'.padStart(12)}${'p99 (ms)'.padStart(12)}`,
+            format('morvane.html', page), format('bare 50 ms timer chain', floor),
+            `mean tick period against the timer chain: ${(100 * (page.mean / floor.mean - 1)).toFixed(2)} %`];
+}
+
+async function main() {
+    const { values } = parseArgs({ options: { page: { type: 'string' }, browser: { type: 'string' },
+                                              seconds: { type: 'string' }, screenshot: { type: 'string' },
+                                              bench: { type: 'boolean' } } });
+    if (!values.page) {
+        throw new Error('--page FILE is needed');
+    }
+    let browser;
+    const stop = () => (browser ? browser.close() : Promise.resolve()).finally(() => process.exit(0));
+    process.on('SIGTERM', stop);
+    process.on('SIGINT', stop);
+    const result = await drivePage({ ...values, seconds: Number(values.seconds || 0),
+                                     onLaunch: (launched) => { browser = launched; },
+                                     onTrace: values.bench ? null : (line) => process.stdout.write(`${line}\n`) });
+    if (result.bench) {
+        console.log(benchReport(result.bench).join('\n'));
+    }
+}
+
+module.exports = { drivePage, installed };
+
+if (require.main === module) {
+    main().catch((error) => {
+        console.error(`drive_page: ${error.message}`);
+        process.exit(1);
+    });
+}

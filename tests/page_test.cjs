@@ -1,0 +1,282 @@
+// The page in a browser, worked as people work it (tools/page_driver's
+// drivePage() measures, the cases here judge): at device pixel ratios 1 and
+// 2, on a phone's screen, paused and played from the keyboard, started on a
+// device that asks for reduced motion, with its WebGL context taken away and
+// given back, hidden in a background tab and shown again, in Firefox, and
+// with no WebGL, no JavaScript or no shader program that links; in each,
+// also as assistive technology gets it (axe-core, the accessibility tree,
+// focus seen, zoom). Each case is a CTest test (tests/page.cmake):
+//
+//   node tests/page_test.cjs --list       NAME LABEL [frames], a line a case
+//   node tests/page_test.cjs --page FILE --artifacts DIR [--case NAME]
+//
+// A case with frames writes the canvas copies and the trace to DIR/NAME,
+// which page_frames_test.cpp compares with the program's own frames and
+// trace: frames.txt, a first line "RATIO RESTORED" (the device pixel ratio,
+// and how many trace lines had come when the context came back, 0 where it
+// was not lost), then a line "FILE BEFORE DRAWN" a copy, and trace.txt.
+'use strict';
+
+const assert = require('node:assert');
+const fs = require('fs');
+const path = require('path');
+const { describe, it, before } = require('node:test');
+const { parseArgs } = require('util');
+
+const pages = [
+    { name: 'devicePixelRatio1' },
+    { name: 'devicePixelRatio2', scale: 2 },
+    // A screen narrower than the picture and the trace side by side.
+    { name: 'phone', scale: 2, viewport: { width: 320, height: 568 }, reducedMotion: true, narrow: true },
+    { name: 'keyboardPause', pauseAt: 1.5 },
+    { name: 'reducedMotion', reducedMotion: true },
+    { name: 'contextLostAndRestored', loseContextAt: 1.5 },
+    { name: 'hiddenTab', hideAt: 1.5 },
+    { name: 'firefox', browser: 'firefox' },
+].map((run) => ({ ...run, name: `Page.${run.name}`, frames: true }));
+// Where the browser lacks what the page needs: the words it shows instead of
+// the picture, and whether the picture is still described for a screen
+// reader (without WebGL there is none to describe).
+const noWebGLWords = ['WebGL', 'reload this page'];
+const lacking = [
+    { name: 'chromium', noWebGL: true, says: noWebGLWords },
+    { name: 'firefox', browser: 'firefox', noWebGL: true, says: noWebGLWords },
+    { name: 'noJavaScript', noJavaScript: true, says: ['switch JavaScript on'], pictureDescribed: true },
+    { name: 'shaderNotLinked', failShaderLink: true, says: noWebGLWords },
+].map((run) => ({ ...run, name: `PageWithout.${run.name}` }));
+
+const tickPeriod = 50;
+const onlyLiveRegion = ['p#notice status polite'];
+const leastZoom = 2;
+const icon = path.join(__dirname, '..', 'icons', '32x32', 'morvane.png');
+
+// What assistive technology is given, in each state the page was brought to:
+// axe-core's WCAG 2.0, 2.1 and 2.2 A and AA rules find nothing (it runs in
+// the page, so not without JavaScript); in the accessibility tree, the
+// notice is the one part read out as it changes, politely, as a status, and
+// (in Chromium's, read whole) every control and region has a name; the page
+// is in English; each of the tabStops elements Tab reaches looks different
+// focused; and on a phone (Chromium as one) a pinch zooms the page to at
+// least twice its size.
+function assistiveTechnologyCases(run, result, states, tabStops) {
+    const seen = (what) => Object.fromEntries(states().map((state) => [state, (result.states[state] || {})[what]]));
+    const each = (value) => Object.fromEntries(states().map((state) => [state, value]));
+    const chromium = run.browser !== 'firefox';
+    it('passes axe-core\'s rules in each state', () => {
+        assert.deepStrictEqual(seen('axe'), each(run.noJavaScript ? undefined : []));
+    });
+    it('reads out only the notice as it changes, and names every control and region', () => {
+        assert.deepStrictEqual(seen('announced'), each(onlyLiveRegion), 'what is read out as it changes');
+        assert.deepStrictEqual(seen('unnamed'), each(chromium ? [] : undefined), 'unnamed in the tree');
+    });
+    it('is in English, and shows where the focus is', () => {
+        assert.strictEqual(result.language, 'en');
+        assert.strictEqual(result.focus.stops.length, tabStops, `Tab reached ${result.focus.stops}`);
+        assert.deepStrictEqual(result.focus.unseen, [], 'no focus seen on these');
+    });
+    if (run.narrow && chromium) {
+        it('zooms when pinched on a phone', () => {
+            assert.ok(result.pinchZoom >= leastZoom, `the page pinched on a phone zoomed to ${result.pinchZoom}`);
+        });
+    }
+}
+
+// The page is valid HTML as built and as the browser serialises it in each
+// state it was brought to: html-validate's recommended rules, where the
+// doctype is in lower case, as the HTML standard writes it, and the trace
+// panel may be a <pre> with the role of a region (its lines kept as they
+// are), not a <section>. Its Content-Security-Policy gives Google's
+// csp_evaluator nothing to say above information, and allows no more than
+// web/seal_page.cjs says: its own scripts and style by their hashes,
+// WebAssembly, data: images, and fetches from data: and its own site.
+const validation = { extends: ['html-validate:recommended'],
+                     rules: { 'doctype-style': ['error', { style: 'lowercase' }],
+                              'prefer-native-element': ['error', { exclude: ['region'] }] } };
+const policyNeeded = { 'default-src': ["'none'"], 'script-src': ['HASH', "'wasm-unsafe-eval'"], 'style-src': ['HASH'],
+                       'connect-src': ['data:', "'self'"], 'img-src': ['data:'], 'base-uri': ["'none'"],
+                       'form-action': ["'none'"] };
+
+function documentCases(result, options) {
+    const { installed } = require('../tools/page_driver/drive_page.cjs');
+    it('is valid HTML as built and as the browser has it in each state', async () => {
+        const validator = new (installed('html-validate').HtmlValidate)(validation);
+        const pages = { built: fs.readFileSync(options.page, 'utf8') };
+        for (const [state, { html }] of Object.entries(result.states)) {
+            pages[state] = html;
+        }
+        const errors = {};
+        for (const [state, html] of Object.entries(pages)) {
+            const report = await validator.validateString(html);
+            errors[state] = report.results.flatMap((file) => file.messages).filter((message) => message.severity === 2)
+                .map((message) => `${message.ruleId} at ${message.line}:${message.column}: ${message.message}`);
+        }
+        assert.deepStrictEqual(errors, Object.fromEntries(Object.keys(pages).map((state) => [state, []])));
+    });
+    it('keeps a policy that allows only what the page needs', () => {
+        const { CspParser } = installed('csp_evaluator/dist/parser.js');
+        const { CspEvaluator, Severity } = { ...installed('csp_evaluator/dist/evaluator.js'),
+                                             ...installed('csp_evaluator/dist/finding.js') };
+        const policy = new CspParser(result.policy).csp;
+        const findings = new CspEvaluator(policy).evaluate().filter((finding) => finding.severity < Severity.INFO);
+        assert.deepStrictEqual(findings.map((finding) => `${finding.directive}: ${finding.description}`), []);
+        const hash = /^'sha256-[A-Za-z0-9+/]{43}='$/;
+        const allowed = Object.entries(policy.directives).map(([name, values]) =>
+            [name, [...new Set(values.map((value) => (hash.test(value) ? 'HASH' : value)))]]);
+        assert.deepStrictEqual(Object.fromEntries(allowed), policyNeeded);
+    });
+}
+
+// The canvas copies and the trace, for page_frames_test.cpp.
+function writeFrames(folder, run, result) {
+    fs.rmSync(folder, { recursive: true, force: true });
+    fs.mkdirSync(folder, { recursive: true });
+    const index = [`${run.scale || 1} ${result.events['context restored'] || 0}`];
+    result.frames.forEach((frame, i) => {
+        const name = `frame-${String(i).padStart(2, '0')}.png`;
+        fs.writeFileSync(path.join(folder, name), Buffer.from(frame.png.split(',')[1], 'base64'));
+        index.push(`${name} ${frame.before} ${frame.drawn}`);
+    });
+    fs.writeFileSync(path.join(folder, 'frames.txt'), `${index.join('\n')}\n`);
+    fs.writeFileSync(path.join(folder, 'trace.txt'), result.trace.map((line) => `${line}\n`).join(''));
+}
+
+function pageRun(run, options) {
+    const seen = {};
+    before(async () => {
+        const { drivePage } = require('../tools/page_driver/drive_page.cjs');
+        Object.assign(seen, await drivePage({ ...run, page: options.page, seconds: 5, measure: true }));
+        if (run.frames) {
+            writeFrames(path.join(options.artifacts, run.name), run, seen);
+        }
+    });
+    return seen;
+}
+
+function pageCase(run, options) {
+    const result = pageRun(run, options);
+    const facts = () => result.facts;
+    const events = () => result.events;
+    const startedPaused = () => 'played' in events() && !('paused' in events());
+
+    // Held by the person (paused, then played) or by the browser (the tab
+    // hidden, then shown): no line while held, and the next one a period
+    // after the hold ends. A busy machine only delays that tick (CI saw
+    // 262 ms); a page that re-armed it with a wrong delay, or left it to
+    // something else to wake, is a second or more late.
+    it('ticks a period apart at least, and never while held', () => {
+        assert.ok(facts().shortestGap >= 0.9 * tickPeriod, `ticks ${facts().shortestGap} ms apart`);
+        for (const [event, linesWhileHeld, gapAfter] of [['paused', 'linesBetweenFirstClicks', 'gapAfterLastClick'],
+                                                        ['hidden', 'linesWhileHidden', 'gapAfterShown']]) {
+            if (event in events()) {
+                assert.strictEqual(facts()[linesWhileHeld], 0, `lines came while the page was ${event}`);
+                assert.ok(facts()[gapAfter] >= 0.9 * tickPeriod && facts()[gapAfter] <= 20 * tickPeriod,
+                          `the next tick came ${facts()[gapAfter]} ms after the page was no longer ${event}`);
+            }
+        }
+        if (startedPaused()) {
+            assert.strictEqual(facts().linesBeforeFirstClick, 0, 'lines came before Play was pressed');
+        }
+        if ('context lost' in events()) {
+            assert.ok(events()['context restored'] - events()['context lost'] >= 10,
+                      'the trace stopped while the context was lost');
+        }
+    });
+
+    // The button names what pressing it does. The notice over the picture
+    // says why it waits when it starts under reduced motion, and that the
+    // trace goes on while the browser has taken the graphics away; at any
+    // other time it says nothing. Whatever it says, it moves nothing: the
+    // trace stays where it was at the start.
+    it('says what the button does and why the picture waits, and moves nothing', () => {
+        const noticeSays = { start: startedPaused() ? 'reduced motion' : '', 'context lost': 'The trace goes on' };
+        assert.ok('start' in result.states, 'the driver did not read the button');
+        for (const [state, { button, notice, traceAt }] of Object.entries(result.states)) {
+            if (state === 'end') {
+                continue;
+            }
+            const paused = state === 'paused' || (state === 'start' && startedPaused());
+            assert.strictEqual(button, paused ? 'Play' : 'Pause', `the button's words at ${state}`);
+            const wanted = noticeSays[state] || '';
+            assert.ok(wanted ? notice.includes(wanted) : notice === '', `the notice at ${state} says "${notice}"`);
+            assert.strictEqual(traceAt, result.states.start.traceAt, `the trace panel moved at ${state}`);
+        }
+    });
+
+    // In a tab or a bookmark: the page's title, and Morvane's 32 pixel icon,
+    // the PNG itself byte for byte.
+    it('has Morvane\'s title and icon', () => {
+        assert.strictEqual(result.title, 'Morvane');
+        assert.ok(Buffer.from(result.favicon.split(',')[1] || '', 'base64').equals(fs.readFileSync(icon)),
+                  'the favicon is not Morvane\'s');
+    });
+
+    // The panel shows the trace newest first; fed 350 more lines, it keeps
+    // the last 300 of them, the newest on top. Someone reading older lines
+    // reaches it with Tab, scrolls it from the keyboard, and keeps the line
+    // they read in view while ticks come.
+    it('shows the trace newest first, and keeps the line read in view', () => {
+        assert.ok(facts().panelShowsTraceNewestFirst);
+        assert.deepStrictEqual([facts().panelLinesAfterFeed, facts().panelTopAfterFeed,
+                                facts().panelBottomAfterFeed], [300, 1350, 1051]);
+        assert.ok(facts().panelReachedByTab, 'Tab does not reach the panel');
+        assert.ok(facts().panelScrolledByKeyboard, 'Page Down does not scroll the panel');
+        assert.ok(facts().linesWhileReading >= 2, `${facts().linesWhileReading} lines came while reading`);
+        assert.ok(facts().lineReadKeptInView, 'new lines moved the line being read');
+    });
+
+    // On any screen: no sideways scrolling, the whole canvas in view, the
+    // trace beside the picture or, on a narrow screen, below it, and the
+    // picture described in words for a screen reader; and on load nothing
+    // said on the console, nothing moved, the policy holds.
+    it('fits the screen, stays quiet and keeps its policy', () => {
+        assert.strictEqual(facts().sidewaysScroll, 0);
+        assert.strictEqual(facts().canvasOutsideView, 0);
+        assert.ok(facts()[run.narrow ? 'traceBelowPicture' : 'traceBesidePicture'], 'the trace panel is misplaced');
+        assert.ok(facts().pictureLabelWords > 10, 'the picture is not described');
+        assert.deepStrictEqual([result.console, result.pageErrors], [[], []], 'said on the console');
+        assert.ok(facts().inlineScriptBlocked, 'an inline script ran');
+        assert.strictEqual(facts().policyViolationsBeforeCheck, 0);
+        assert.ok(facts().layoutShift < 0.01, `layout shift ${facts().layoutShift}`);  // Firefox's: -1, none measured
+        assert.ok(facts().pauseOffered, 'no pause button');
+    });
+
+    // In each state the page was brought to; the pause button and the trace
+    // panel reached with Tab.
+    documentCases(result, options);
+    const held = ['paused', 'context lost', 'context restored'];
+    assistiveTechnologyCases(run, result, () => ['start', ...held.filter((state) => state in events()), 'end'], 2);
+}
+
+// Said in words where the picture would be, with what to do about it; no
+// pause button, nothing thrown, no trace; the trace panel the one element
+// Tab reaches.
+function lackingCase(run, options) {
+    const result = pageRun(run, options);
+    it('says so instead of the picture', () => {
+        for (const words of run.says) {
+            assert.ok(result.text.includes(words), `the page says: ${result.text}`);
+        }
+        assert.strictEqual(result.facts.pictureLabelWords > 0, Boolean(run.pictureDescribed), 'the description');
+        assert.ok(!result.facts.pauseOffered, 'a pause button is offered');
+        assert.deepStrictEqual(result.pageErrors, []);
+        assert.deepStrictEqual(result.trace, []);
+    });
+    documentCases(result, options);
+    assistiveTechnologyCases(run, result, () => ['end'], 1);
+}
+
+const { values } = parseArgs({ options: { list: { type: 'boolean' }, case: { type: 'string' },
+                                          page: { type: 'string' }, artifacts: { type: 'string' } } });
+if (values.list) {
+    for (const run of [...pages, ...lacking]) {
+        console.log(`${run.name} ${run.browser || 'chromium'}${run.frames ? ' frames' : ''}`);
+    }
+} else {
+    const options = { page: values.page || process.env.MORVANE_WEB_PAGE, artifacts: values.artifacts || '.' };
+    assert.ok(options.page, '--page FILE or MORVANE_WEB_PAGE names the page');
+    const chosen = [...pages, ...lacking].filter((run) => !values.case || run.name === values.case);
+    assert.ok(chosen.length > 0, `no case ${values.case}`);
+    for (const run of chosen) {
+        describe(run.name, () => (run.says ? lackingCase : pageCase)(run, options));
+    }
+}
