@@ -17,7 +17,7 @@
 # 3.25 to 3.31 neither know nor need the setting.
 include(ExternalProject)
 set(MORVANE_DOWNLOAD_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the source tarballs the build fetches are kept")
-# The scripts name the machine's own mirror (scripts/common.sh).
+# The scripts name the machine's own mirror (use_debian_mirror, scripts/lib/debian.sh).
 set(freeglut_mirror http://deb.debian.org/debian)
 if(DEFINED ENV{MORVANE_DEBIAN_MIRROR})
   set(freeglut_mirror $ENV{MORVANE_DEBIAN_MIRROR})

@@ -9,7 +9,7 @@
 #     Debian 12 and 13, 1.0.0+deb13 on 13 only); the same on Raspberry Pi
 #     OS's 32-bit Raspbian, which numbers its releases as Debian does. Testing names no VERSION_ID
 #     yet, only its code name: forky, to be Debian 14 (the scripts call it
-#     14 too, scripts/common.sh).
+#     14 too, scripts/lib/debian.sh).
 #   Ubuntu: +ubuntuYY.MM, the release as Ubuntu's own packages name it
 #     (2ubuntu0.24.04.1 for one built for 24.04).
 # Any other system, or none named: nothing, a version that claims no release.

@@ -8,12 +8,13 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/scripts"
 # A copy, so that the logs are in $work.
 cp -r "$(dirname "$0")/../scripts/lib" "$work/scripts/"
-# caller ACTION: starts the jobs, then does that.
+# caller ACTION: starts the jobs, then, once they run, does that.
 caller() {
     bash -c 'source "$0/scripts/lib/common.sh" && source "$0/scripts/lib/background.sh"
              background passing sh -c "echo passing said so"
              background failing sh -c "echo failing said so; exit 3"
-             background late sh -c "sleep 1; touch $0/late"
+             background late sh -c "sleep 1.5; touch $0/late"
+             sleep 0.5
              $1' "$work" "$1" 2>&1
 }
 

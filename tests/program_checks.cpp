@@ -169,8 +169,8 @@ ProgramBuild buildUnderTest()
     if (build.build.rfind('$', 0) == 0) {
         const std::string named = build.build.substr(1);
         build.build = variable(named.c_str());
-        EXPECT_NE(build.build, "") << named << " does not name the build to run (scripts/common.sh's check_installed"
-                                              " sets it)";
+        EXPECT_NE(build.build, "") << named << " does not name the build to run"
+                                              " (scripts/lib/debian.sh's check_installed sets it)";
     }
     build.after = words<std::string>(variable("MORVANE_AFTER_BUILD"));
     build.startTimeout = Milliseconds(std::atol(variable("MORVANE_START_TIMEOUT_MS").c_str()));

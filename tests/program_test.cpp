@@ -307,7 +307,8 @@ TEST_F(CommandPromptRun, DoesWhatTheReadmeSays)
         // As ProgramRun judges the pace: some lines come about a period after the last, however busy the machine.
         std::vector<double> gaps;
         for (size_t i = 1; i < lines; ++i) {
-            gaps.push_back(std::chrono::duration<double, std::milli>(run.arrivals()[i] - run.arrivals()[i - 1]).count());
+            const auto gap = run.arrivals()[i] - run.arrivals()[i - 1];
+            gaps.push_back(std::chrono::duration<double, std::milli>(gap).count());
         }
         std::nth_element(gaps.begin(), gaps.begin() + 1, gaps.end());
         EXPECT_LE(gaps[1], 1.5 * period) << "the lines come further apart than a tick of " << period << " ms";
