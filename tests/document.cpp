@@ -35,6 +35,16 @@ size_t indentOf(const std::string& line)
 
 }  // namespace
 
+std::string saidAfter(const std::string& text, const std::string& words)
+{
+    const size_t at = text.find(words);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t from = at + words.size();
+    return text.substr(from, text.find_first_of(" \n", from) - from);
+}
+
 Document readDocument(const std::string& path)
 {
     const std::vector<std::string> lines = shownLines(path);

@@ -24,3 +24,7 @@ using Document = std::map<std::string, std::vector<Paragraph>>;
 // A manual page (a roff file, *.6 or *.6.in) as `man -l` shows it, one line a
 // paragraph; any other file as its text.
 Document readDocument(const std::string& path);
+
+// What a text says right after the given words, up to the next space; ""
+// where it does not say them.
+std::string saidAfter(const std::string& text, const std::string& words);

@@ -13,10 +13,10 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -55,17 +55,15 @@ std::vector<std::pair<std::string, std::string>> items(const std::string& name)
     return found;
 }
 
-// What the page says in so many words, or a failure naming what it no
-// longer says: the first group of the pattern.
-std::string said(const std::string& section, const std::string& pattern)
+// What the page says right after the given words in a section, or a failure
+// naming what it no longer says.
+std::string said(const std::string& section, const std::string& words)
 {
-    std::smatch match;
-    const std::string text = sectionText(section);
-    if (!std::regex_search(text, match, std::regex(pattern))) {
-        ADD_FAILURE() << "morvane(6)'s " << section << " no longer says /" << pattern << "/:\n" << text;
-        return "";
+    const std::string found = saidAfter(sectionText(section), words);
+    if (found.empty()) {
+        ADD_FAILURE() << "morvane(6)'s " << section << " no longer says \"" << words << "\":\n" << sectionText(section);
     }
-    return match[1];
+    return found;
 }
 
 // The window the page's DESCRIPTION promises: its title and size.
@@ -75,7 +73,8 @@ struct Promised {
 };
 Promised promisedWindow()
 {
-    return {said("DESCRIPTION", "window titled “(\\w+)”"), std::atoi(said("DESCRIPTION", "one (\\d+)×").c_str())};
+    const std::string title = said("DESCRIPTION", "window titled “");
+    return {title.substr(0, title.find("”")), std::atoi(said("DESCRIPTION", "It opens one ").c_str())};
 }
 
 // Waits for the promised window of a program started as the page says, and
@@ -123,16 +122,18 @@ TEST(ManualPage, EachOptionAsWrittenDoesWhatItSays)
         RunningProgram program({MORVANE_EXECUTABLE, term.substr(0, term.find(' ')), value},
                                namesDisplay ? "" : testDisplay());
         XConnection x(testDisplay());
-        std::smatch place;
-        const Window window = expectPromisedWindow(
-            x, std::regex_search(meaning, place, std::regex(" at (\\d+,\\d+)")) ? place[1].str() : "");
+        std::string place = saidAfter(meaning, " at ");
+        while (!place.empty() && !std::isdigit(static_cast<unsigned char>(place.back()))) {
+            place.pop_back();
+        }
+        const Window window = expectPromisedWindow(x, place);
         EXPECT_TRUE(closeWindow(x, window, program).has_value());
     }
 }
 
 TEST(ManualPage, EndsAsItsExitStatusSays)
 {
-    const int onClose = std::atoi(said("EXIT STATUS", "window is closed, and then ends with status (\\d+)").c_str());
+    const int onClose = std::atoi(said("EXIT STATUS", "window is closed, and then ends with status ").c_str());
     RunningProgram program({MORVANE_EXECUTABLE}, testDisplay());
     XConnection x(testDisplay());
     const Window window = expectPromisedWindow(x);
@@ -142,7 +143,7 @@ TEST(ManualPage, EndsAsItsExitStatusSays)
     EXPECT_TRUE(WIFEXITED(*closed) && WEXITSTATUS(*closed) == onClose)
         << "status " << *closed << " (a wait status), where morvane(6) says it ends with " << onClose;
 
-    const int notOpened = std::atoi(said("EXIT STATUS", "a status other than (\\d+) when it cannot open").c_str());
+    const int notOpened = std::atoi(said("EXIT STATUS", "a status other than ").c_str());
     RunningProgram unreachable({MORVANE_EXECUTABLE}, ":4095");
     const std::optional<int> failed = unreachable.waitForExit(Milliseconds(5000));
     ASSERT_TRUE(failed.has_value()) << "still running without a reachable display";
@@ -170,13 +171,19 @@ TEST(ManualPage, ExamplesDoWhatTheySay)
     const std::string path = std::filesystem::path(MORVANE_EXECUTABLE).parent_path().string() + ":" + getenv("PATH");
     for (const auto& [purpose, typed] : items("EXAMPLES")) {
         SCOPED_TRACE(purpose + " " + typed);
-        const std::string command = std::regex_replace(typed, std::regex(":[0-9]+"), testDisplay());
+        // A display named as :N is the test display.
+        std::string command = typed;
+        const size_t display = command.find(" :");
+        if (display != std::string::npos) {
+            command.replace(display + 1, command.find_first_not_of("0123456789", display + 2) - display - 1,
+                            testDisplay());
+        }
         RunningProgram shell({"env", "PATH=" + path, "sh", "-c", command}, testDisplay());
         XConnection x(testDisplay());
         const Window window = expectPromisedWindow(x);
-        std::smatch head;
-        const bool cut = std::regex_search(typed, head, std::regex("\\| *head -n *(\\d+)"));
-        const size_t lines = cut ? std::stoul(head[1]) : 20;
+        const std::string head = saidAfter(typed, "| head -n ");
+        const bool cut = !head.empty();
+        const size_t lines = cut ? std::stoul(head) : 20;
         shell.readLines(lines, Milliseconds(30000));
         if (cut) {
             shell.readLines(lines + 1, Milliseconds(500));

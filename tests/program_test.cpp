@@ -23,7 +23,6 @@
 #include <map>
 #include <memory>
 #include <numeric>
-#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -270,19 +269,20 @@ TEST_F(CommandPromptRun, DoesWhatTheReadmeSays)
         paragraph.indent > 0 ? commands.push_back(paragraph.text) : void(prose += paragraph.text + "\n");
     }
     ASSERT_FALSE(commands.empty()) << MORVANE_WINDOWS_README << " gives no command";
-    const auto said = [&](const char* pattern) {
-        std::smatch match;
-        EXPECT_TRUE(std::regex_search(prose, match, std::regex(pattern))) << "README.txt no longer says " << pattern;
-        return match.empty() ? std::string() : match[1].str();
+    const auto said = [&](const std::string& words) {
+        EXPECT_NE(prose.find(words), std::string::npos) << "README.txt no longer says " << words;
+        return saidAfter(prose, words);
     };
     std::string header;
     for (const std::string& line : runToCompletion({"objdump", "-p", build.build}, Milliseconds(10000)).lines) {
         header += line + "\n";
     }
-    EXPECT_NE(header.find(said("(\\d+)-bit console program") == "64" ? "(PE32+)" : "(PE32)"), std::string::npos);
+    EXPECT_NE(header.find(said("morvane.exe is a ") == "64-bit" ? "(PE32+)" : "(PE32)"), std::string::npos);
     EXPECT_NE(header.find("(Windows CUI)"), std::string::npos) << "not a console program";
-    const double period = std::atof(said("at every (\\d+) ms tick, one line each").c_str());
-    said("(Close the window to end it)");
+    said("-bit console program");
+    const double period = std::atof(said("at every ").c_str());
+    said(" ms tick, one line each");
+    said("Close the window to end it");
 
     const std::filesystem::path program = build.build;
     for (const std::string& typed : commands) {
