@@ -120,7 +120,7 @@ protected:
         ASSERT_FALSE(HasFailure()) << "the environment does not name a build the checks can run";
         command = programCommand(build);
         ASSERT_TRUE(std::filesystem::exists(build.build))
-            << "there is no " << build.build << " (scripts/windows, scripts/web and scripts/package --check make them)";
+            << "there is no " << build.build << " (scripts/windows, scripts/web and the --check modes make them)";
     }
 
     ProgramBuild build;

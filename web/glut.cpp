@@ -1,5 +1,5 @@
 // The page's GLUT, on the page's canvas, through emscripten's public C API
-// (html5.h, eventloop.h). What differs from a desktop window, and why:
+// (emscripten.h, html5.h, eventloop.h, console.h). What differs from a desktop window, and why:
 // - The window is the canvas whose id is "canvas". Its size is in CSS
 //   pixels, and on a screen with several device pixels to each it holds one
 //   pixel per device pixel, so that the picture is not blurred; the page's

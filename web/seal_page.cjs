@@ -1,7 +1,8 @@
 // Finishes the page emcc wrote: puts the favicon in as a data: URL and
 // fills in the Content-Security-Policy, which allows the page's own inline
 // scripts and style by their SHA-256 hashes (so their text is all the page
-// can run), WebAssembly, and data: images, and nothing else.
+// can run), WebAssembly, data: images, and reading data: addresses and its
+// own site, and nothing else.
 //
 //   node seal_page.cjs PAGE FAVICON_PNG
 //
