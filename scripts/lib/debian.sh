@@ -61,8 +61,10 @@ fresh_debian() {
     local release="$1" arch="$2" codename="${DEBIAN_CODENAMES[$1]}"
     shift 2
     if [ "$arch" != "$(dpkg --print-architecture)" ]; then
-        mountpoint -q /proc/sys/fs/binfmt_misc || as_root mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
-        as_root update-binfmts --enable
+        # One at a time: two systems made side by side would register the
+        # same formats at once, and the second fails ("File exists").
+        as_root flock "${TMPDIR:-/tmp}/morvane-binfmt.lock" sh -c 'mountpoint -q /proc/sys/fs/binfmt_misc ||
+            mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc; update-binfmts --enable'
         arch-test "$arch" >/dev/null || fail "this machine cannot run $arch programs, even under qemu (arch-test $arch)"
     fi
     local sources=("deb $(debian_mirror) $codename main")
