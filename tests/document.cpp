@@ -2,8 +2,9 @@
 
 #include "running_program.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -27,10 +28,10 @@ std::vector<std::string> shownLines(const std::string& path)
     return lines;
 }
 
+// Where a line's text begins; npos for a blank line.
 size_t indentOf(const std::string& line)
 {
-    const size_t first = line.find_first_not_of(' ');
-    return first == std::string::npos ? std::string::npos : first;
+    return line.find_first_not_of(' ');
 }
 
 }  // namespace
@@ -43,6 +44,12 @@ std::string saidAfter(const std::string& text, const std::string& words)
     }
     const size_t from = at + words.size();
     return text.substr(from, text.find_first_of(" \n", from) - from);
+}
+
+std::string expectSaid(const std::string& text, const std::string& words, const std::string& from)
+{
+    EXPECT_NE(text.find(words), std::string::npos) << from << " no longer says \"" << words << "\":\n" << text;
+    return saidAfter(text, words);
 }
 
 Document readDocument(const std::string& path)

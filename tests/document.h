@@ -28,3 +28,6 @@ Document readDocument(const std::string& path);
 // What a text says right after the given words, up to the next space; ""
 // where it does not say them.
 std::string saidAfter(const std::string& text, const std::string& words);
+// The same, with a test failure, naming where the text is from, where it
+// no longer says them.
+std::string expectSaid(const std::string& text, const std::string& words, const std::string& from);

@@ -55,15 +55,10 @@ std::vector<std::pair<std::string, std::string>> items(const std::string& name)
     return found;
 }
 
-// What the page says right after the given words in a section, or a failure
-// naming what it no longer says.
+// What the page says right after the given words in a section.
 std::string said(const std::string& section, const std::string& words)
 {
-    const std::string found = saidAfter(sectionText(section), words);
-    if (found.empty()) {
-        ADD_FAILURE() << "morvane(6)'s " << section << " no longer says \"" << words << "\":\n" << sectionText(section);
-    }
-    return found;
+    return expectSaid(sectionText(section), words, "morvane(6)'s " + section);
 }
 
 // The window the page's DESCRIPTION promises: its title and size.

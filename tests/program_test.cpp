@@ -269,10 +269,7 @@ TEST_F(CommandPromptRun, DoesWhatTheReadmeSays)
         paragraph.indent > 0 ? commands.push_back(paragraph.text) : void(prose += paragraph.text + "\n");
     }
     ASSERT_FALSE(commands.empty()) << MORVANE_WINDOWS_README << " gives no command";
-    const auto said = [&](const std::string& words) {
-        EXPECT_NE(prose.find(words), std::string::npos) << "README.txt no longer says " << words;
-        return saidAfter(prose, words);
-    };
+    const auto said = [&](const std::string& words) { return expectSaid(prose, words, "README.txt"); };
     std::string header;
     for (const std::string& line : runToCompletion({"objdump", "-p", build.build}, Milliseconds(10000)).lines) {
         header += line + "\n";
