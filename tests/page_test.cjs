@@ -82,14 +82,15 @@ function assistiveTechnologyCases(run, result, states, tabStops) {
 }
 
 // The page is valid HTML as built and as the browser serialises it in each
-// state it was brought to: html-validate's recommended rules, where the
+// state it was brought to: html-validate's recommended rules and those for
+// a whole document (its headings' outline among them), where the
 // doctype is in lower case, as the HTML standard writes it, and the trace
 // panel may be a <pre> with the role of a region (its lines kept as they
 // are), not a <section>. Its Content-Security-Policy gives Google's
 // csp_evaluator nothing to say above information, and allows no more than
 // web/seal_page.cjs says: its own scripts and style by their hashes,
 // WebAssembly, data: images, and fetches from data: and its own site.
-const validation = { extends: ['html-validate:recommended'],
+const validation = { extends: ['html-validate:recommended', 'html-validate:document'],
                      rules: { 'doctype-style': ['error', { style: 'lowercase' }],
                               'prefer-native-element': ['error', { exclude: ['region'] }] } };
 const policyNeeded = { 'default-src': ["'none'"], 'script-src': ['HASH', "'wasm-unsafe-eval'"], 'style-src': ['HASH'],
