@@ -34,15 +34,20 @@ const pages = [
     { name: 'hiddenTab', hideAt: 1.5 },
     { name: 'firefox', browser: 'firefox' },
 ].map((run) => ({ ...run, name: `Page.${run.name}`, frames: true }));
-// Where the browser lacks what the page needs: the words it shows instead of
-// the picture, and whether the picture is still described for a screen
-// reader (without WebGL there is none to describe).
+// Where the browser lacks what the page needs, from the start or once it
+// gives back a context it took away: the words the page shows instead of
+// the picture, whether the picture is still described for a screen reader
+// (without WebGL there is none to describe), and what the page's OpenGL
+// says on the console.
 const noWebGLWords = ['WebGL', 'reload this page'];
+const notLinked = 'error: The page cannot draw: its shaders do not link.';
 const lacking = [
     { name: 'chromium', noWebGL: true, says: noWebGLWords },
     { name: 'firefox', browser: 'firefox', noWebGL: true, says: noWebGLWords },
     { name: 'noJavaScript', noJavaScript: true, says: ['switch JavaScript on'], pictureDescribed: true },
-    { name: 'shaderNotLinked', failShaderLink: true, says: noWebGLWords },
+    { name: 'shaderNotLinked', failShaderLink: true, says: noWebGLWords, console: notLinked },
+    { name: 'shaderNotLinkedWhenRestored', failShaderLink: true, loseContextAt: 1.5, says: noWebGLWords,
+      console: notLinked },
 ].map((run) => ({ ...run, name: `PageWithout.${run.name}` }));
 
 const tickPeriod = 50;
@@ -249,18 +254,24 @@ function pageCase(run, options) {
 }
 
 // Said in words where the picture would be, with what to do about it; no
-// pause button, nothing thrown, no trace; the trace panel the one element
-// Tab reaches.
+// pause button, nothing thrown; no trace, or none after the context came
+// back (its timers stopped with the program), and until then the trace
+// went on; the trace panel the one element Tab reaches.
 function lackingCase(run, options) {
     const result = pageRun(run, options);
-    it('says so instead of the picture', () => {
+    it('says so instead of the picture, and stops', () => {
         for (const words of run.says) {
-            assert.ok(result.text.includes(words), `the page says: ${result.text}`);
+            assert.ok(result.text.includes(words), `the page says: ${result.text.slice(0, 160)}`);
         }
         assert.strictEqual(result.facts.pictureLabelWords > 0, Boolean(run.pictureDescribed), 'the description');
         assert.ok(!result.facts.pauseOffered, 'a pause button is offered');
         assert.deepStrictEqual(result.pageErrors, []);
-        assert.deepStrictEqual(result.trace, []);
+        if (run.console) {
+            assert.ok(result.console.includes(run.console), `the console: ${result.console}`);
+        }
+        const { 'context lost': lost = 0, 'context restored': restored = 0 } = result.events;
+        assert.ok(restored - lost >= (run.loseContextAt ? 10 : 0), 'the trace stopped while the context was lost');
+        assert.strictEqual(result.trace.length, restored, 'lines came after the program stopped');
     });
     documentCases(result, options);
     assistiveTechnologyCases(run, result, () => ['end'], 1);

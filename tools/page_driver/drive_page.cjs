@@ -59,7 +59,9 @@ const browsers = {
 // page's own print is kept, to feed it lines of the driver's at the end);
 // clicks (a button pressed from the keyboard clicks too), layout shifts and
 // policy violations are counted. With failShaderLink, no shader program
-// links, as in a browser whose graphics driver cannot compile the page's.
+// links, as in a browser whose graphics driver cannot compile the page's:
+// from the start ('always') or once a context taken away is given back
+// ('restored').
 function instrumentPage(failShaderLink) {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (type, attributes) {
@@ -72,9 +74,10 @@ function instrumentPage(failShaderLink) {
         return clear.call(this, mask);
     };
     if (failShaderLink) {
+        window.shaderLinkFails = failShaderLink === 'always';
         const parameter = WebGLRenderingContext.prototype.getProgramParameter;
         WebGLRenderingContext.prototype.getProgramParameter = function (program, name) {
-            return name === this.LINK_STATUS ? false : parameter.call(this, program, name);
+            return name === this.LINK_STATUS && window.shaderLinkFails ? false : parameter.call(this, program, name);
         };
     }
     window.traceTimes = [];
@@ -267,13 +270,16 @@ async function pressPauseButton(page, key) {
 
 // Takes the page's WebGL context away or gives it back, once the page has
 // been told. While the context is lost its extensions cannot be had: the
-// one that took it away is kept to give it back.
+// one that took it away is kept to give it back. A page whose shader
+// programs are to fail once restored (failShaderLink) fails them from here.
 async function loseContext(page, lose) {
     await page.evaluate((away) => new Promise((resolve) => {
         const canvas = document.getElementById('canvas');
         canvas.addEventListener(away ? 'webglcontextlost' : 'webglcontextrestored', resolve, { once: true });
         if (away) {
             window.loseContext = canvas.getContext('webgl').getExtension('WEBGL_lose_context');
+        } else if ('shaderLinkFails' in window) {
+            window.shaderLinkFails = true;
         }
         window.loseContext[away ? 'loseContext' : 'restoreContext']();
     }), lose);
@@ -509,7 +515,9 @@ async function pinchZoom(page, viewport, scale) {
 //                  browser would)
 //   noWebGL, noJavaScript, failShaderLink  a browser without WebGL or
 //                  JavaScript, or whose shader programs do not link: then
-//                  read what the page says after two seconds (text)
+//                  read what the page says after two seconds; with
+//                  loseContextAt, the shader programs link until the
+//                  context is given back
 //   frames         copy the canvas out about every 170 ms (never while its
 //                  context is lost): {before, drawn, png}, how many trace
 //                  lines the page had printed just before the copy, when
@@ -576,7 +584,8 @@ async function workPage(browser, options) {
             options.onTrace(text);
         }
     });
-    await page.evaluateOnNewDocument(instrumentPage, Boolean(options.failShaderLink));
+    const linkFails = options.failShaderLink && (options.loseContextAt === undefined ? 'always' : 'restored');
+    await page.evaluateOnNewDocument(instrumentPage, linkFails || '');
     if (options.noJavaScript) {
         await page.setJavaScriptEnabled(false);
     }
@@ -600,10 +609,9 @@ async function workPage(browser, options) {
         notingSeconds += (Date.now() - begun) / 1000;
     };
 
-    const lacking = options.noWebGL || options.noJavaScript || options.failShaderLink;
+    const lacking = options.noWebGL || options.noJavaScript || linkFails === 'always';
     if (lacking) {
         await sleep(2000);
-        result.text = await page.evaluate(() => document.body.innerText.replace(/\s+/g, ' '));
     } else {
         if (options.reducedMotion) {
             await page.waitForFunction(() => !document.getElementById('pause').classList.contains('unavailable'),
@@ -668,6 +676,7 @@ async function workPage(browser, options) {
             Object.assign(result.facts, await readingFacts(page), await page.evaluate(tracePanelFacts));
         }
         await note('end', true);
+        result.text = await page.evaluate(() => document.body.innerText.replace(/\s+/g, ' '));
         result.focus = await focusVisibility(page, !options.noJavaScript);
         Object.assign(result, await page.evaluate(() => ({
             language: document.documentElement.lang,
