@@ -3,12 +3,14 @@
 // 2, on a phone's screen, paused and played from the keyboard, started on a
 // device that asks for reduced motion, with its WebGL context taken away and
 // given back, hidden in a background tab and shown again, in Firefox, and
-// with no WebGL, no JavaScript or no shader program that links; in each,
-// also as assistive technology gets it (axe-core, the accessibility tree,
-// focus seen, zoom). Each case is a CTest test (tests/page.cmake):
+// with no WebGL, no JavaScript or no shader program that links (at the
+// start, or once the context is given back); in each, also as assistive
+// technology gets it (axe-core, the accessibility tree, focus seen, zoom);
+// and the page's layer asked for more than it takes. Each case is a CTest
+// test (tests/page.cmake):
 //
 //   node tests/page_test.cjs --list       NAME LABEL [frames], a line a case
-//   node tests/page_test.cjs --page FILE --artifacts DIR [--case NAME]
+//   node tests/page_test.cjs --page FILE --layer-page FILE --artifacts DIR [--case NAME]
 //
 // A case with frames writes the canvas copies and the trace to DIR/NAME,
 // which page_frames_test.cpp compares with the program's own frames and
@@ -49,6 +51,18 @@ const lacking = [
     { name: 'shaderNotLinkedWhenRestored', failShaderLink: true, loseContextAt: 1.5, says: noWebGLWords,
       console: notLinked },
 ].map((run) => ({ ...run, name: `PageWithout.${run.name}` }));
+// What Morvane never asks of the page's GLUT and OpenGL, asked by a page of
+// the tests' own (--layer-page: tests/page_layer_limits.cpp) as its
+// address names it: the most they take works, and one thing more stops
+// the program, with the layer's message on the console, before any timer
+// fires or any frame is drawn.
+const layer = [{ name: 'PageLayer.refusesWhatTheProgramNeverAsks', layer: true }];
+const refusals = {
+    ninthTimer: 'The page\'s GLUT keeps at most eight timers armed at once.',
+    otherPrimitive: 'The page\'s OpenGL draws no primitive but GL_QUADS.',
+    quad65: 'The page\'s OpenGL draws at most 64 quads in one glBegin/glEnd.',
+    vertexOutside: 'The page\'s OpenGL takes no glVertex2f outside glBegin/glEnd.',
+};
 
 const tickPeriod = 50;
 const onlyLiveRegion = ['p#notice status polite'];
@@ -277,18 +291,44 @@ function lackingCase(run, options) {
     assistiveTechnologyCases(run, result, () => ['end'], 1);
 }
 
+// Eight timers armed at once and 64 quads in one glBegin/glEnd are taken;
+// two redisplays before a frame draw one frame; glutMainLoop does not
+// return. One timer, quad or primitive more, or a vertex outside
+// glBegin/glEnd, stops the program with the layer's message.
+function layerCase(run, options) {
+    const { drivePage } = require('../tools/page_driver/drive_page.cjs');
+    const ask = (request) => drivePage({ page: `${options.layerPage}#${request}`, seconds: 1 });
+    it('takes the most it says it takes', async () => {
+        const result = await ask('');
+        const timers = Array.from({ length: 8 }, (_, i) => `timer ${i + 1}`);
+        assert.deepStrictEqual([...result.trace].sort(), ['asked', 'asking', 'drawn', ...timers]);
+        assert.deepStrictEqual([result.console, result.pageErrors], [[], []], 'said on the console');
+    });
+    for (const [request, message] of Object.entries(refusals)) {
+        it(`stops at ${request}, saying why`, async () => {
+            const result = await ask(request);
+            assert.ok(result.console.includes(`error: ${message}`), `the console: ${result.console}`);
+            assert.deepStrictEqual(result.trace, ['asking']);
+        });
+    }
+}
+
 const { values } = parseArgs({ options: { list: { type: 'boolean' }, case: { type: 'string' },
-                                          page: { type: 'string' }, artifacts: { type: 'string' } } });
+                                          page: { type: 'string' }, 'layer-page': { type: 'string' },
+                                          artifacts: { type: 'string' } } });
+const runs = [...pages, ...lacking, ...layer];
 if (values.list) {
-    for (const run of [...pages, ...lacking]) {
+    for (const run of runs) {
         console.log(`${run.name} ${run.browser || 'chromium'}${run.frames ? ' frames' : ''}`);
     }
 } else {
-    const options = { page: values.page || process.env.MORVANE_WEB_PAGE, artifacts: values.artifacts || '.' };
+    const options = { page: values.page || process.env.MORVANE_WEB_PAGE, layerPage: values['layer-page'],
+                      artifacts: values.artifacts || '.' };
     assert.ok(options.page, '--page FILE or MORVANE_WEB_PAGE names the page');
-    const chosen = [...pages, ...lacking].filter((run) => !values.case || run.name === values.case);
+    const chosen = runs.filter((run) => !values.case || run.name === values.case);
     assert.ok(chosen.length > 0, `no case ${values.case}`);
     for (const run of chosen) {
-        describe(run.name, () => (run.says ? lackingCase : pageCase)(run, options));
+        assert.ok(options.layerPage || !run.layer, `--layer-page FILE names the page ${run.name} opens`);
+        describe(run.name, () => (run.layer ? layerCase : run.says ? lackingCase : pageCase)(run, options));
     }
 }
