@@ -3,7 +3,8 @@
 // (the linker's --wrap sends the program's calls here), and at each
 // glBegin, where the matrices reach the vertices, both are read and
 // compared, through a whole cycle of frames and the reshape handler; then
-// GLU's perspective, degenerate and not.
+// GLU's perspective, degenerate and not; then each stack pushed and popped
+// past its ends.
 #include "animation.h"
 #include "display_environment.h"
 #include "frame_window.h"
@@ -172,5 +173,34 @@ INSTANTIATE_TEST_SUITE_P(
                       Perspective{"noAspect", 45.0, 0.0, 1.0, 10.0}, Perspective{"wide", 60.0, 1.5, 1.0, 10.0},
                       Perspective{"narrow", 20.0, 0.5, 0.1, 100.0}),
     ::testing::PrintToStringParamName());
+
+}  // namespace
+
+namespace {
+
+class PageMatrixStack : public PageMatrices, public ::testing::WithParamInterface<GLenum> {};
+
+// A push beyond the stack's depth, or a pop of its last matrix, is ignored
+// by both: forty pushes, each followed by a translation of its own, then
+// forty-one pops, compared after each.
+TEST_P(PageMatrixStack, IgnoresAPushOrPopTooManyAsMesaDoes)
+{
+    glMatrixMode(GetParam());
+    for (int push = 1; push <= 40; ++push) {
+        glPushMatrix();
+        glTranslatef(static_cast<float>(push), 0.0f, 0.0f);
+        expectSameMatrices("after push " + std::to_string(push));
+    }
+    for (int pop = 1; pop <= 41; ++pop) {
+        glPopMatrix();
+        expectSameMatrices("after pop " + std::to_string(pop));
+    }
+    glMatrixMode(GL_MODELVIEW);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, PageMatrixStack, ::testing::Values(GL_MODELVIEW, GL_PROJECTION),
+                         [](const ::testing::TestParamInfo<GLenum>& info) {
+                             return info.param == GL_MODELVIEW ? "modelView" : "projection";
+                         });
 
 }  // namespace
