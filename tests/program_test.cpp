@@ -253,8 +253,10 @@ TEST_F(ProgramClose, EndsWithStatusZeroPromptly)
 }
 
 // The zip's README.txt as a Windows user reads it, tried on the program: it
-// is the console program of as many bits as it says (its header), and each
-// command it gives, typed at a command prompt in the program's folder, shows
+// is the console program of as many bits as it says (its header); the
+// oldest Windows it names is the one the header asks for, and the one wine
+// plays here (by the version each Windows gives itself); each command it
+// gives, typed at a command prompt in the program's folder, shows
 // the animation in the window and one trace line each tick, at the period
 // it says, in that console; closing the window, as it says, ends the program
 // and the command with it, with success.
@@ -277,6 +279,24 @@ TEST_F(CommandPromptRun, DoesWhatTheReadmeSays)
     EXPECT_NE(header.find(said("morvane.exe is a ") == "64-bit" ? "(PE32+)" : "(PE32)"), std::string::npos);
     EXPECT_NE(header.find("(Windows CUI)"), std::string::npos) << "not a console program";
     said("-bit console program");
+    const std::map<std::string, std::string> windowsVersions{{"XP", "5.1"}, {"Vista", "6.0"}, {"7", "6.1"},
+                                                             {"8", "6.2"},  {"8.1", "6.3"},   {"10", "10.0"}};
+    const std::string oldest = said("runs on Windows ");
+    said("Windows " + oldest + " or later");
+    ASSERT_EQ(windowsVersions.count(oldest), 1u) << "no Windows called Windows " << oldest;
+    const std::string version = windowsVersions.at(oldest);
+    const size_t dot = version.find('.');
+    EXPECT_NE(header.find("MajorSubsystemVersion\t" + version.substr(0, dot) + "\nMinorSubsystemVersion\t" +
+                          version.substr(dot + 1) + "\n"),
+              std::string::npos)
+        << "the header asks for another Windows than Windows " << oldest << " (" << version << "):\n" << header;
+    std::vector<std::string> ver = build.launcher;
+    ver.insert(ver.end(), {"cmd", "/c", "ver"});
+    // On the test's display: wine's desktop, started without one, would keep the program's window from it.
+    const std::vector<std::string> played = runToCompletion(ver, Milliseconds(30000), testDisplay()).lines;
+    EXPECT_TRUE(std::any_of(played.begin(), played.end(), [&](const std::string& line) {
+        return line.find("Windows " + version + ".") != std::string::npos;
+    })) << "wine plays another Windows than Windows " << oldest << " (" << version << ")";
     const double period = std::atof(said("at every ").c_str());
     said(" ms tick, one line each");
     said("Close the window to end it");
