@@ -2,7 +2,8 @@
 // drivePage() measures, the cases here judge): at device pixel ratios 1 and
 // 2, on a phone's screen, paused and played from the keyboard, started on a
 // device that asks for reduced motion, with its WebGL context taken away and
-// given back, hidden in a background tab and shown again, in Firefox, and
+// given back, hidden in a background tab and shown again (and played while
+// hidden), in Firefox, and
 // with no WebGL, no JavaScript or no shader program that links (at the
 // start, or once the context is given back); in each, also as assistive
 // technology gets it (axe-core, the accessibility tree, focus seen, zoom);
@@ -34,6 +35,8 @@ const pages = [
     { name: 'reducedMotion', reducedMotion: true },
     { name: 'contextLostAndRestored', loseContextAt: 1.5 },
     { name: 'hiddenTab', hideAt: 1.5 },
+    // Played while still hidden: the ticks wait for the last hold to go.
+    { name: 'hiddenWhilePaused', pauseAt: 1.5, hideAt: 2 },
     { name: 'firefox', browser: 'firefox' },
 ].map((run) => ({ ...run, name: `Page.${run.name}`, frames: true }));
 // Where the browser lacks what the page needs, from the start or once it
@@ -210,11 +213,13 @@ function pageCase(run, options) {
     it('says what the button does and why the picture waits, and moves nothing', () => {
         const noticeSays = { start: startedPaused() ? 'reduced motion' : '', 'context lost': 'The trace goes on' };
         assert.ok('start' in result.states, 'the driver did not read the button');
+        // The states in the order they came: paused from Pause (or the start) to Play.
+        let paused = startedPaused();
         for (const [state, { button, notice, traceAt }] of Object.entries(result.states)) {
             if (state === 'end') {
                 continue;
             }
-            const paused = state === 'paused' || (state === 'start' && startedPaused());
+            paused = state === 'paused' || (paused && state !== 'played');
             assert.strictEqual(button, paused ? 'Play' : 'Pause', `the button's words at ${state}`);
             const wanted = noticeSays[state] || '';
             assert.ok(wanted ? notice.includes(wanted) : notice === '', `the notice at ${state} says "${notice}"`);
@@ -235,7 +240,7 @@ function pageCase(run, options) {
     // reaches it with Tab, scrolls it from the keyboard, and keeps the line
     // they read in view while ticks come.
     it('shows the trace newest first, and keeps the line read in view', () => {
-        assert.ok(facts().panelShowsTraceNewestFirst);
+        assert.ok(facts().panelShowsTraceNewestFirst, 'the panel does not show the trace newest first');
         assert.deepStrictEqual([facts().panelLinesAfterFeed, facts().panelTopAfterFeed,
                                 facts().panelBottomAfterFeed], [300, 1350, 1051]);
         assert.ok(facts().panelReachedByTab, 'Tab does not reach the panel');
