@@ -1,4 +1,5 @@
-# The page's checks in a browser: each case of page_test.cjs (as its --list
+# How the build seals the page (seal_page_test.cjs), and the page's checks
+# in a browser: each case of page_test.cjs (as its --list
 # gives them) is a CTest test, labelled with its browser, on a private X
 # server of its own (Firefox finds WebGL only on an X display); a case that
 # copies the canvas out is followed by page_frames_test.cpp on what it
@@ -14,9 +15,14 @@ add_test(NAME Page.IsSmallPlainAndGzipped COMMAND sh -c [=[
   [ "$bytes" -le "$0" ] && [ "$gzipped" -le "$1" ]]=] ${page_most_bytes} ${page_most_gzipped_bytes} ${MORVANE_WEB_PAGE})
 set_tests_properties(Page.IsSmallPlainAndGzipped PROPERTIES LABELS page TIMEOUT 60)
 
+find_program(NODE node)
+if(NODE)
+  add_test(NAME PageSeal.RefusesAndRemovesWhatItCannotSeal COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/seal_page_test.cjs)
+  set_tests_properties(PageSeal.RefusesAndRemovesWhatItCannotSeal PROPERTIES LABELS page TIMEOUT 60)
+endif()
+
 set(page_test ${CMAKE_CURRENT_SOURCE_DIR}/page_test.cjs)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page_test})
-find_program(NODE node)
 if(NODE)
   execute_process(COMMAND ${NODE} ${page_test} --list OUTPUT_VARIABLE page_cases RESULT_VARIABLE listed)
 endif()
