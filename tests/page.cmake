@@ -17,7 +17,8 @@ set_tests_properties(Page.IsSmallPlainAndGzipped PROPERTIES LABELS page TIMEOUT 
 
 find_program(NODE node)
 if(NODE)
-  add_test(NAME PageSeal.RefusesAndRemovesWhatItCannotSeal COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/seal_page_test.cjs)
+  add_test(NAME PageSeal.RefusesAndRemovesWhatItCannotSeal
+    COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/seal_page_test.cjs)
   set_tests_properties(PageSeal.RefusesAndRemovesWhatItCannotSeal PROPERTIES LABELS page TIMEOUT 60)
 endif()
 
