@@ -34,15 +34,10 @@ set(CMAKE_C_FLAGS_INIT "${hardening}")
 set(CMAKE_CXX_FLAGS_INIT "${hardening}")
 # No link time in the header either (Windows needs none): the same sources
 # make the same program, however long after and however often relinked.
-# The oldest Windows each starts on, as its header says: Windows XP (5.1),
-# and for 64-bit XP's x64 edition (5.2), the first with the raw input
-# functions freeglut takes from user32. An older Windows then refuses the
-# program with its own message, not a function it cannot find.
-set(pe_flags "-Wl,--dynamicbase,--nxcompat,--tsaware,--no-insert-timestamp,--major-subsystem-version,5")
+# (The oldest Windows the program starts on is windows/CMakeLists.txt's.)
+set(pe_flags "-Wl,--dynamicbase,--nxcompat,--tsaware,--no-insert-timestamp")
 if(MORVANE_WINDOWS_TARGET STREQUAL "x86_64")
-  string(APPEND pe_flags ",--minor-subsystem-version,2,--high-entropy-va")
-else()
-  string(APPEND pe_flags ",--minor-subsystem-version,1")
+  string(APPEND pe_flags ",--high-entropy-va")
 endif()
 
 # The C and C++ runtimes (and libssp) go into the executable, so that it
