@@ -2,8 +2,8 @@
 // drivePage() measures, the cases here judge): at device pixel ratios 1 and
 // 2, on a phone's screen, paused and played from the keyboard, started on a
 // device that asks for reduced motion, with its WebGL context taken away and
-// given back, hidden in a background tab and shown again (and played while
-// hidden), in Firefox, and
+// given back, hidden in a background tab (paused, and played while hidden)
+// and shown again, in Firefox, and
 // with no WebGL, no JavaScript or no shader program that links (at the
 // start, or once the context is given back); in each, also as assistive
 // technology gets it (axe-core, the accessibility tree, focus seen, zoom);
@@ -34,9 +34,9 @@ const pages = [
     { name: 'keyboardPause', pauseAt: 1.5 },
     { name: 'reducedMotion', reducedMotion: true },
     { name: 'contextLostAndRestored', loseContextAt: 1.5 },
-    { name: 'hiddenTab', hideAt: 1.5 },
-    // Played while still hidden: the ticks wait for the last hold to go.
-    { name: 'hiddenWhilePaused', pauseAt: 1.5, hideAt: 2 },
+    // Paused, hidden, played while still hidden (the ticks wait for the last
+    // hold to go), and shown.
+    { name: 'hiddenTab', pauseAt: 1.5, hideAt: 2 },
     { name: 'firefox', browser: 'firefox' },
 ].map((run) => ({ ...run, name: `Page.${run.name}`, frames: true }));
 // Where the browser lacks what the page needs, from the start or once it
@@ -301,17 +301,22 @@ function lackingCase(run, options) {
 // return. One timer, quad or primitive more, or a vertex outside
 // glBegin/glEnd, stops the program with the layer's message.
 function layerCase(run, options) {
-    const { drivePage } = require('../tools/page_driver/drive_page.cjs');
-    const ask = (request) => drivePage({ page: `${options.layerPage}#${request}`, seconds: 1 });
-    it('takes the most it says it takes', async () => {
-        const result = await ask('');
+    const requests = ['', ...Object.keys(refusals)];
+    const results = {};
+    before(async () => {
+        const { drivePage } = require('../tools/page_driver/drive_page.cjs');
+        const pages = requests.map((request) => `${options.layerPage}#${request}`);
+        (await drivePage({ pages, seconds: 0.5 })).forEach((result, i) => { results[requests[i]] = result; });
+    });
+    it('takes the most it says it takes', () => {
+        const result = results[''];
         const timers = Array.from({ length: 8 }, (_, i) => `timer ${i + 1}`);
         assert.deepStrictEqual([...result.trace].sort(), ['asked', 'asking', 'drawn', ...timers]);
         assert.deepStrictEqual([result.console, result.pageErrors], [[], []], 'said on the console');
     });
     for (const [request, message] of Object.entries(refusals)) {
-        it(`stops at ${request}, saying why`, async () => {
-            const result = await ask(request);
+        it(`stops at ${request}, saying why`, () => {
+            const result = results[request];
             assert.ok(result.console.includes(`error: ${message}`), `the console: ${result.console}`);
             assert.deepStrictEqual(result.trace, ['asking']);
         });

@@ -498,7 +498,9 @@ async function pinchZoom(page, viewport, scale) {
 
 
 // Drives the page as options say, and returns what it saw:
-//   page FILE, browser 'chromium' (the default) or 'firefox'
+//   page FILE, browser 'chromium' (the default) or 'firefox'; or pages
+//                  [FILE...], each in a tab of one browser, for a list of
+//                  results
 //   seconds S      stop S seconds after the first tick (0: when stopped)
 //   scale RATIO    the device pixel ratio (1); viewport {width, height} in
 //                  CSS pixels (900x560)
@@ -552,7 +554,16 @@ async function drivePage(options) {
         if (options.onLaunch) {
             options.onLaunch(browser);
         }
-        return await workPage(browser, { seconds: 0, scale: 1, viewport: { width: 900, height: 560 }, ...options });
+        const work = (page) => workPage(browser, { seconds: 0, scale: 1, viewport: { width: 900, height: 560 },
+                                                   ...options, page });
+        if (!options.pages) {
+            return await work(options.page);
+        }
+        const results = [];
+        for (const page of options.pages) {
+            results.push(await work(page));
+        }
+        return results;
     } finally {
         await browser.close();
     }
