@@ -129,11 +129,7 @@ TEST(ManualPage, EachOptionAsWrittenDoesWhatItSays)
 TEST(ManualPage, EndsAsItsExitStatusSays)
 {
     const int onClose = std::atoi(said("EXIT STATUS", "window is closed, and then ends with status ").c_str());
-    // Closed, the program unloads Mesa's driver before a sanitizer build's
-    // leak check runs (as ProgramClose says): that check is left out here.
-    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string asan = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
-    RunningProgram program({"env", asan, MORVANE_EXECUTABLE}, testDisplay());
+    RunningProgram program(withoutLeakCheck({MORVANE_EXECUTABLE}), testDisplay());
     XConnection x(testDisplay());
     const Window window = expectPromisedWindow(x);
     ASSERT_GE(program.readLines(3, Milliseconds(5000)).size(), 3u);

@@ -193,3 +193,10 @@ std::vector<std::string> programCommand(const ProgramBuild& build, const std::ve
     command.insert(command.end(), args.begin(), args.end());
     return command;
 }
+
+std::vector<std::string> withoutLeakCheck(const std::vector<std::string>& command)
+{
+    std::vector<std::string> unchecked{"env", "ASAN_OPTIONS=" + variable("ASAN_OPTIONS") + ":detect_leaks=0"};
+    unchecked.insert(unchecked.end(), command.begin(), command.end());
+    return unchecked;
+}

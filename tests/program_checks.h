@@ -93,3 +93,9 @@ ProgramBuild thisBuild();
 ProgramBuild buildUnderTest();
 // The command that starts the build with these arguments.
 std::vector<std::string> programCommand(const ProgramBuild& build, const std::vector<std::string>& args = {});
+
+// The command with a sanitizer build's leak check left out, for a program
+// whose window is closed: on its way out GLUT closes the display, and Mesa
+// unloads its driver before that check runs at exit; what the driver kept
+// then belongs to no library, and no suppression can name it.
+std::vector<std::string> withoutLeakCheck(const std::vector<std::string>& command);
