@@ -52,7 +52,6 @@ int canvasWidth = 0;
 int canvasHeight = 0;
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
 bool drawing = false;  // the window is made and draws, unless its context is lost
-bool contextLost = false;
 
 void (*displayCallback)() = nullptr;
 void (*reshapeCallback)(int, int) = nullptr;
@@ -115,10 +114,16 @@ void stop()
     }
 }
 
+// The window draws now: it draws, and the browser has not taken its context away.
+bool drawsNow()
+{
+    return drawing && !emscripten_is_webgl_context_lost(context);
+}
+
 EM_BOOL drawRequestedFrame(double /*time*/, void* /*userData*/)
 {
     frameRequested = false;
-    if (drawing && !contextLost && displayCallback != nullptr) {
+    if (drawsNow() && displayCallback != nullptr) {
         displayCallback();
     }
     return EM_FALSE;
@@ -126,13 +131,11 @@ EM_BOOL drawRequestedFrame(double /*time*/, void* /*userData*/)
 
 EM_BOOL contextTakenAway(int /*eventType*/, const void* /*reserved*/, void* /*userData*/)
 {
-    contextLost = true;
     return EM_TRUE;  // the browser hands back only a context whose loss was expected
 }
 
 EM_BOOL contextHandedBack(int /*eventType*/, const void* /*reserved*/, void* /*userData*/)
 {
-    contextLost = false;
     emscripten_webgl_make_context_current(context);
     if (prepareDrawing()) {
         glutPostRedisplay();
@@ -238,7 +241,7 @@ void glutTimerFunc(unsigned int milliseconds, void (*callback)(int), int value)
 // Several redisplays before the next frame draw it once.
 void glutPostRedisplay()
 {
-    if (!frameRequested && drawing && !contextLost) {
+    if (!frameRequested && drawsNow()) {
         frameRequested = true;
         emscripten_request_animation_frame(drawRequestedFrame, nullptr);
     }
