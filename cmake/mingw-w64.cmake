@@ -25,10 +25,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # gets the same. Code: the stack protector, and _FORTIFY_SOURCE's checked
 # string and memory functions (mingw-w64 has them, from libssp). Header:
 # ASLR (DYNAMIC_BASE, and on 64-bit HIGH_ENTROPY_VA), DEP (NX_COMPAT) and
-# TERMINAL_SERVICE_AWARE. mingw-w64's GCC (12 on Debian 12, 14 on Debian 13, 16
-# on testing) cannot give Control Flow Guard (the /guard:cf
-# of Microsoft's compilers, which came to mingw-w64 only with its later
-# Clang toolchains), nor CET shadow stacks for Windows.
+# TERMINAL_SERVICE_AWARE. mingw-w64's GCC cannot give Control Flow Guard
+# (the /guard:cf of Microsoft's compilers, which came to mingw-w64 only with
+# its later Clang toolchains), nor CET shadow stacks for Windows.
 set(hardening "-fstack-protector-strong -D_FORTIFY_SOURCE=2")
 set(CMAKE_C_FLAGS_INIT "${hardening}")
 set(CMAKE_CXX_FLAGS_INIT "${hardening}")
@@ -40,7 +39,8 @@ if(MORVANE_WINDOWS_TARGET STREQUAL "x86_64")
   string(APPEND pe_flags ",--high-entropy-va")
 endif()
 
-# The C and C++ runtimes (and libssp) go into the executable, so that it
-# needs no DLL beyond those every Windows has.
+# GCC's runtime, the C++ one and libssp go into the executable; the C
+# runtime is Windows' own msvcrt.dll: it needs no DLL beyond those every
+# Windows has.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -fstack-protector-strong ${pe_flags}")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
