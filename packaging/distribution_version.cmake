@@ -1,12 +1,9 @@
 # morvane_distribution_suffix(OS_RELEASE OUT): what the package's version
 # says about the system it was built on, read from that system's os-release
-# file, in the form the distribution's own packages use. A package depends on
-# the library versions of the release it was built on (what Debian 13's GCC
-# 14 compiles needs libstdc++6 13.1 or later, which Debian 12 does not have),
-# so it is for that release and those after it, and a later release's build
-# is the newer version:
-#   Debian: +debN, as in Debian's own +deb12u1 (1.0.0+deb12 installs on
-#     Debian 12 and 13, 1.0.0+deb13 on 13 only); the same on Raspberry Pi
+# file, in the form the distribution's own packages use, so that a later
+# release's build is the newer version (which releases a package is for:
+# docs/packages.md):
+#   Debian: +debN, as in Debian's own +deb12u1; the same on Raspberry Pi
 #     OS's 32-bit Raspbian, which numbers its releases as Debian does. Testing names no VERSION_ID
 #     yet, only its code name: forky, to be Debian 14 (the scripts call it
 #     14 too, scripts/lib/debian.sh).

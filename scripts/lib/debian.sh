@@ -5,7 +5,7 @@
 
 # The Debian releases the project is built and checked on, by number, oldest
 # first: the stable ones, whose packages people install, and testing, the
-# next release, which has today's toolchains (GCC 16, CMake 4, emscripten 6)
+# next release, which has today's toolchains (docs/testing.md names them)
 # and shows what moving to them breaks. Testing has no release number of its
 # own yet; the scripts give it the next one. Their code names follow.
 DEBIAN_RELEASES=(12 13)
@@ -84,9 +84,8 @@ usr/local/share/ca-certificates etc/npmrc 2>/dev/null | tar -C \"\$1\" -x")
              "progress?\", the mirror is mid-sync: try again later)"
 }
 
-# The releases a package is for, by the one its version names (+debN): that
-# one and each later stable release, so never testing but for a package
-# built there, which is for testing alone.
+# The releases a package is for (docs/packages.md says which), by the one its
+# version names (+debN).
 package_releases() {
     local built
     built=$(dpkg-deb -f "$1" Version | sed -n 's/.*+deb\([0-9]*\)$/\1/p')
