@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -47,4 +48,12 @@ Image readPng(const std::string& path)
         throw std::runtime_error("cannot decode " + path + ": " + reader.message);
     }
     return image;
+}
+
+std::vector<std::string> imageMagick(const std::string& program)
+{
+    if (std::system("command -v magick >/dev/null") == 0) {
+        return {"magick", program};
+    }
+    return {program};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Pictures as the tools and tests hold them, and PNG files.
+// Pictures as the tools and tests hold them, PNG files, and ImageMagick.
 
 #include <cstdint>
 #include <string>
@@ -23,3 +23,8 @@ void writePng(const std::string& path, const Image& image);
 
 // Reads an 8-bit RGB or RGBA PNG; throws if it cannot.
 Image readPng(const std::string& path);
+
+// The command that runs one of ImageMagick's programs (convert, montage,
+// identify): `magick PROGRAM` where ImageMagick 7 is installed, whose bare
+// convert warns that it is deprecated; else PROGRAM, as ImageMagick 6 has it.
+std::vector<std::string> imageMagick(const std::string& program);

@@ -179,13 +179,6 @@ Image captureDrawable(Display* display, Drawable drawable)
     if (ximage == nullptr) {
         throw std::runtime_error("XGetImage failed");
     }
-    if (ximage->red_mask == 0) {
-        // A pixmap has no visual of its own; it holds pixels of the screen's.
-        const Visual* visual = DefaultVisual(display, DefaultScreen(display));
-        ximage->red_mask = visual->red_mask;
-        ximage->green_mask = visual->green_mask;
-        ximage->blue_mask = visual->blue_mask;
-    }
     Image image(static_cast<int>(width), static_cast<int>(height), 0);
     const int redShift = shiftOf(ximage->red_mask);
     const int greenShift = shiftOf(ximage->green_mask);
@@ -210,29 +203,4 @@ Image captureDrawable(Display* display, Drawable drawable)
     }
     XDestroyImage(ximage);
     return image;
-}
-
-void putImage(Display* display, Drawable drawable, GC gc, const Image& image)
-{
-    Visual* visual = DefaultVisual(display, DefaultScreen(display));
-    XImage* ximage = XCreateImage(display, visual, 24, ZPixmap, 0, nullptr, static_cast<unsigned>(image.width),
-                                  static_cast<unsigned>(image.height), 32, 0);
-    if (ximage == nullptr) {
-        throw std::runtime_error("XCreateImage failed");
-    }
-    std::vector<char> data(static_cast<size_t>(ximage->bytes_per_line) * image.height);
-    ximage->data = data.data();
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const std::uint8_t* p = image.at(x, y);
-            XPutPixel(ximage, x, y,
-                      (static_cast<unsigned long>(p[0]) << shiftOf(visual->red_mask)) |
-                          (static_cast<unsigned long>(p[1]) << shiftOf(visual->green_mask)) |
-                          (static_cast<unsigned long>(p[2]) << shiftOf(visual->blue_mask)));
-        }
-    }
-    XPutImage(display, drawable, gc, ximage, 0, 0, 0, 0, static_cast<unsigned>(image.width),
-              static_cast<unsigned>(image.height));
-    ximage->data = nullptr;  // owned by the vector
-    XDestroyImage(ximage);
 }

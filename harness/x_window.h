@@ -47,9 +47,5 @@ bool askToClose(Display* display, Window window);
 // The pictures in the window's _NET_WM_ICON, by size (each is square).
 std::map<int, IconPixels> windowIconsOf(Display* display, Window window);
 
-// The contents of a window's client area, or of a pixmap, as the X server
-// holds them.
+// The contents of a window's client area as the X server holds them.
 Image captureDrawable(Display* display, Drawable drawable);
-
-// Puts a picture into a 24-bit window or pixmap at its top-left corner.
-void putImage(Display* display, Drawable drawable, GC gc, const Image& image);

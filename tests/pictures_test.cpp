@@ -1,7 +1,6 @@
 // The picture tool: its frames are the program's, tick by tick.
 #include <gtest/gtest.h>
 
-#include "animated_gif.h"
 #include "animation.h"
 #include "icons.h"
 #include "image.h"
@@ -13,85 +12,124 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <set>
 
 namespace {
 
-class Pictures : public ::testing::Test {
+// The animation as a person's viewer plays it: its frames as ImageMagick
+// decodes them, each whole as shown; each frame's delay; and how often it
+// plays: the NETSCAPE2.0 block's loop count, 0 for ever, none (no block)
+// once. ImageMagick 6 says 0 iterations for a GIF without the block too.
+struct Animation {
+    std::vector<Image> frames;
+    std::vector<int> delays;  // hundredths of a second
+    std::optional<int> loopCount;
+};
+
+Animation played(const std::filesystem::path& gif, const std::filesystem::path& scratch)
+{
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    const auto run = [](const std::string& program, const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = imageMagick(program);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const CompletedRun run = runToCompletion(command, Milliseconds(60000));
+        EXPECT_TRUE(run.succeeded()) << program << " failed on " << arguments.back();
+        return run.lines;
+    };
+    Animation animation;
+    for (const std::string& delay : run("identify", {"-format", "%T\n", gif.string()})) {
+        animation.delays.push_back(std::stoi(delay));
+    }
+    run("convert", {gif.string(), "-coalesce", (scratch / "frame-%d.png").string()});
+    for (size_t i = 0; i < animation.delays.size(); ++i) {
+        animation.frames.push_back(readPng((scratch / ("frame-" + std::to_string(i) + ".png")).string()));
+    }
+    std::ifstream in(gif, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    const size_t block = bytes.find("NETSCAPE2.0\x03\x01");
+    if (block != std::string::npos && block + 15 <= bytes.size()) {
+        animation.loopCount = static_cast<unsigned char>(bytes[block + 13]) |
+                              static_cast<unsigned char>(bytes[block + 14]) << 8;
+    }
+    return animation;
+}
+
+// The pictures the tool draws, and those the README shows, which are the
+// same (scripts/pictures docs draws them again).
+class Pictures : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite()
     {
-        folder = std::filesystem::path(MORVANE_TEST_ARTIFACTS) / "pictures-test";
-        std::filesystem::remove_all(folder);
-        const CompletedRun tool = runToCompletion({MORVANE_PICTURES, folder.string()}, Milliseconds(60000));
+        drawn = std::filesystem::path(MORVANE_TEST_ARTIFACTS) / "pictures-test";
+        std::filesystem::remove_all(drawn);
+        const CompletedRun tool = runToCompletion({MORVANE_PICTURES, drawn.string()}, Milliseconds(60000));
         ASSERT_TRUE(tool.succeeded()) << "morvane_pictures failed";
-        printed = tool.lines;
+        const std::vector<std::string> paths = {(drawn / "morvane-cycle.png").string(),
+                                                (drawn / "morvane.gif").string()};
+        ASSERT_EQ(tool.lines, paths) << "the tool names what it wrote";
     }
+    static std::filesystem::path folder() { return GetParam() == "readme" ? MORVANE_DOCS : drawn; }
 
-    static std::filesystem::path folder;
-    static std::vector<std::string> printed;
+    static std::filesystem::path drawn;
 };
 
-std::filesystem::path Pictures::folder;
-std::vector<std::string> Pictures::printed;
+std::filesystem::path Pictures::drawn;
 
-TEST_F(Pictures, AnimatedGifHoldsTwoCyclesAtFiftyMillisecondsAFrame)
+TEST_P(Pictures, AnimatedGifPlaysTwoCyclesForEverAtFiftyMillisecondsAFrame)
 {
-    const std::string path = (folder / "morvane.gif").string();
-    EXPECT_NE(std::find(printed.begin(), printed.end(), path), printed.end()) << "the tool did not name " << path;
-    const AnimatedGif gif = readAnimatedGif(path);
+    const Animation gif = played(folder() / "morvane.gif", drawn / ("played-" + GetParam()));
+    EXPECT_EQ(gif.loopCount, 0) << "a viewer plays it for ever only with a loop count of 0";
     ASSERT_EQ(gif.frames.size(), 2u * ticksPerCycle);
-    EXPECT_TRUE(gif.loops);
     for (size_t i = 0; i < gif.frames.size(); ++i) {
         const long tick = static_cast<long>(i) + 1;
         SCOPED_TRACE("tick " + std::to_string(tick));
         EXPECT_EQ(gif.delays[i] * 10, tickPeriodMilliseconds);
         const ExpectedFrame expected = referenceFrame(expectedStateAfterTick(tick));
         const long mismatches = countMismatches(gif.frames[i], expected);
-        EXPECT_EQ(mismatches, 0) << saveMismatch("gif-tick-" + std::to_string(tick), gif.frames[i], expected);
+        EXPECT_EQ(mismatches, 0) << saveMismatch(GetParam() + "-gif-tick-" + std::to_string(tick), gif.frames[i],
+                                                 expected);
     }
-}
-
-TEST_F(Pictures, ContactSheetShowsOneCycleInRowsOfEight)
-{
-    const Image sheet = readPng((folder / "morvane-cycle.png").string());
-    // Eight thumbnails of 125 pixels with 8 pixel margins across, five rows
-    // of 125 plus a 16 pixel label down.
-    ASSERT_EQ(sheet.width, 8 + 8 * 133);
-    ASSERT_EQ(sheet.height, 8 + 5 * 149);
-    const auto centre = [&](int index) {
-        return sheet.at(8 + (index % 8) * 133 + 62, 8 + (index / 8) * 149 + 62)[0];
-    };
-    EXPECT_EQ(centre(0), 255);   // tick 1: nothing in sight yet
-    EXPECT_EQ(centre(19), 0);    // tick 20: the merged figure
-    EXPECT_EQ(centre(36), 0);    // tick 37: the smallest figure still covers the centre
-    EXPECT_EQ(centre(37), 255);  // tick 38: reset, the squares are out again
-}
-
-// The pictures the README shows are the ones the tool draws now: the
-// animation frame for frame, the contact sheet thumbnail for thumbnail (its
-// labels are in the X server's font, which differs between releases).
-// scripts/pictures docs draws them again.
-TEST_F(Pictures, InTheReadmeAreTheOnesTheToolDraws)
-{
-    const AnimatedGif shown = readAnimatedGif(std::string(MORVANE_DOCS) + "/morvane.gif");
-    const AnimatedGif drawn = readAnimatedGif((folder / "morvane.gif").string());
-    ASSERT_EQ(shown.frames.size(), drawn.frames.size());
-    EXPECT_EQ(shown.delays, drawn.delays);
-    for (size_t i = 0; i < shown.frames.size(); ++i) {
-        EXPECT_TRUE(shown.frames[i].rgb == drawn.frames[i].rgb) << "frame " << i << " of docs/morvane.gif";
-    }
-    const Image shownSheet = readPng(std::string(MORVANE_DOCS) + "/morvane-cycle.png");
-    const Image drawnSheet = readPng((folder / "morvane-cycle.png").string());
-    ASSERT_EQ(std::make_pair(shownSheet.width, shownSheet.height), std::make_pair(drawnSheet.width, drawnSheet.height));
-    for (int cell = 0; cell < ticksPerCycle; ++cell) {
-        for (int y = 0; y < 125; ++y) {
-            const int top = 8 + (cell / 8) * 149 + y;
-            const int left = 8 + (cell % 8) * 133;
-            ASSERT_TRUE(std::equal(shownSheet.at(left, top), shownSheet.at(left + 125, top), drawnSheet.at(left, top)))
-                << "thumbnail " << cell << " of docs/morvane-cycle.png";
+    if (GetParam() == "readme") {
+        const Animation now = played(drawn / "morvane.gif", drawn / "played-now");
+        for (size_t i = 0; i < gif.frames.size(); ++i) {
+            EXPECT_EQ(gif.frames[i].rgb, now.frames[i].rgb) << "frame " << i << " is not the one the tool draws";
         }
     }
 }
+
+// Thumbnails a quarter the frame's size, in rows of eight 8 pixels apart,
+// each above its label, whose height is the font's.
+TEST_P(Pictures, ContactSheetShowsOneCycleInRowsOfEight)
+{
+    const Image sheet = readPng((folder() / "morvane-cycle.png").string());
+    const int rows = (ticksPerCycle + 7) / 8;
+    const int rowHeight = (sheet.height - 8) / rows;
+    ASSERT_EQ(sheet.width, 8 + 8 * (125 + 8));
+    ASSERT_GT(rowHeight, 125 + 8);
+    for (int i = 0; i < ticksPerCycle; ++i) {
+        // Pixels whose 4 x 4 block of the frame is all white or all black
+        // but which are not.
+        const ExpectedFrame expected = referenceFrame(expectedStateAfterTick(i + 1));
+        long mismatches = 0;
+        for (int y = 0; y < 125; ++y) {
+            for (int x = 0; x < 125; ++x) {
+                std::set<Expect> block;
+                for (int d = 0; d < 16; ++d) {
+                    block.insert(expected.at(4 * x + d % 4, 4 * y + d / 4));
+                }
+                const int shown = sheet.at(8 + i % 8 * 133 + x, 8 + i / 8 * rowHeight + y)[0];
+                mismatches += block.size() == 1 && *block.begin() != Expect::Either &&
+                              shown != (*block.begin() == Expect::White ? 255 : 0);
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "thumbnail of tick " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Pictures, ::testing::Values("drawn", "readme"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // The icons kept in the repository in every form (PNGs, the page's favicon
 // among them, the Windows icon and the X11 window's) are the ones the tool

@@ -5,7 +5,6 @@
 //
 //   morvane_pictures [OUTPUT_DIR]          (default: the current directory)
 //   morvane_pictures --icons OUTPUT_DIR    OUTPUT_DIR/NxN/morvane.png
-#include "animated_gif.h"
 #include "animation.h"
 #include "expected_animation.h"
 #include "frame_window.h"
@@ -13,51 +12,17 @@
 #include "image.h"
 #include "running_program.h"
 #include "x_server.h"
-#include "x_window.h"
 
-#include <GL/glx.h>
-
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int thumbnailScale = 4;  // 500 x 500 frames become 125 x 125
-constexpr int columns = 8;
-constexpr int margin = 8;
-constexpr int labelHeight = 16;
-
-struct Frame {
-    long tick;
-    std::string scale;  // as the trace prints it
-    Image image;
-};
-
-std::string printedScale(float scale)
-{
-    std::string text = writtenTraceLine(scale);
-    text.pop_back();  // the newline
-    return text;
-}
-
-std::vector<Frame> renderTicks(long count)
-{
-    std::vector<Frame> frames;
-    AnimationState state = initialAnimationState;
-    for (long tick = 1; tick <= count; ++tick) {
-        advanceAnimation(state);
-        frames.push_back({tick, printedScale(state.figureScale), drawFrameAndCapture(state)});
-    }
-    return frames;
-}
 
 // A smaller copy: each pixel is the mean of the frame pixels whose centres
 // fall in it.
@@ -82,54 +47,6 @@ Image scaledDown(const Image& frame, int width, int height)
         }
     }
     return small;
-}
-
-// Thumbnails in rows of eight, each with its tick and printed scale below it.
-// The labels are drawn by the X server in its built-in fixed font.
-Image contactSheet(Display* display, const std::vector<Frame>& frames)
-{
-    const int cellWidth = frames.front().image.width / thumbnailScale;
-    const int cellHeight = frames.front().image.height / thumbnailScale;
-    const int rows = (static_cast<int>(frames.size()) + columns - 1) / columns;
-    Image sheet(margin + columns * (cellWidth + margin), margin + rows * (cellHeight + labelHeight + margin), 224);
-    // The top-left corner of the i-th thumbnail.
-    const auto cellLeft = [&](size_t i) { return margin + static_cast<int>(i % columns) * (cellWidth + margin); };
-    const auto cellTop = [&](size_t i) {
-        return margin + static_cast<int>(i / columns) * (cellHeight + labelHeight + margin);
-    };
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const Image small = scaledDown(frames[i].image, cellWidth, cellHeight);
-        const int left = cellLeft(i);
-        const int top = cellTop(i);
-        for (int y = 0; y < small.height; ++y) {
-            for (int x = 0; x < small.width; ++x) {
-                std::copy_n(small.at(x, y), 3, sheet.at(left + x, top + y));
-            }
-        }
-    }
-
-    const Window root = DefaultRootWindow(display);
-    const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(sheet.width),
-                                        static_cast<unsigned>(sheet.height), 24);
-    const GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    putImage(display, pixmap, gc, sheet);
-    XFontStruct* font = XLoadQueryFont(display, "fixed");
-    if (font != nullptr) {
-        XSetFont(display, gc, font->fid);
-    }
-    XSetForeground(display, gc, BlackPixel(display, DefaultScreen(display)));
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const std::string label = "tick " + std::to_string(frames[i].tick) + "  " + frames[i].scale;
-        XDrawString(display, pixmap, gc, cellLeft(i) + 2, cellTop(i) + cellHeight + labelHeight - 3, label.c_str(),
-                    static_cast<int>(label.size()));
-    }
-    const Image labelled = captureDrawable(display, pixmap);
-    if (font != nullptr) {
-        XFreeFont(display, font);
-    }
-    XFreeGC(display, gc);
-    XFreePixmap(display, pixmap);
-    return labelled;
 }
 
 // The icon: the merged figure two ticks after the squares meet, turned a
@@ -191,7 +108,11 @@ void writeX11Icon(const std::string& path, const std::map<int, Image>& images)
 // programs and net_wm_icon.bin for the X11 window.
 std::vector<std::string> writeIcons(const std::filesystem::path& folder)
 {
-    const Image frame = renderTicks(iconTick).back().image;
+    AnimationState state = initialAnimationState;
+    for (long tick = 1; tick <= iconTick; ++tick) {
+        advanceAnimation(state);
+    }
+    const Image frame = drawFrameAndCapture(state);
     std::vector<std::string> paths;
     std::map<int, Image> images;
     for (const int size : iconSizes) {
@@ -208,19 +129,52 @@ std::vector<std::string> writeIcons(const std::filesystem::path& folder)
     return paths;
 }
 
+// Runs one of ImageMagick's commands; throws if it fails.
+void runImageMagick(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = imageMagick(program);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    if (!runToCompletion(command, std::chrono::seconds(120)).succeeded()) {
+        throw std::runtime_error("ImageMagick's " + program + " failed (is imagemagick installed?)");
+    }
+}
+
+// Draws two cycles' frames into a folder of their own as PNGs, and has
+// ImageMagick make of them a looping GIF, a tick's period a frame, and a
+// contact sheet of the first cycle: thumbnails of a quarter the size
+// (each pixel the mean of the 4 x 4 it stands for) in rows of eight, 8
+// pixels apart, each above its tick and its scale as the trace prints it.
+// The labels are in DejaVu Sans (fonts-dejavu-core): ImageMagick has no
+// font of its own.
 std::vector<std::string> writeAnimationPictures(const std::filesystem::path& folder)
 {
-    const std::vector<Frame> frames = renderTicks(2 * ticksPerCycle);
-    const std::vector<Frame> cycle(frames.begin(), frames.begin() + ticksPerCycle);
-    const std::string sheetPath = (folder / "morvane-cycle.png").string();
-    writePng(sheetPath, contactSheet(glXGetCurrentDisplay(), cycle));
-
-    std::vector<Image> images;
-    for (const Frame& f : frames) {
-        images.push_back(f.image);
-    }
+    const std::filesystem::path frames = folder / "frames";
+    std::filesystem::create_directories(frames);
     const std::string gifPath = (folder / "morvane.gif").string();
-    writeAnimatedGif(gifPath, images, tickPeriodMilliseconds / 10);
+    const std::string sheetPath = (folder / "morvane-cycle.png").string();
+    std::vector<std::string> gif = {"-delay", std::to_string(tickPeriodMilliseconds / 10), "-loop", "0"};
+    std::vector<std::string> sheet = {"-font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "-pointsize", "10",
+                                      "-filter", "Box", "-geometry", "125x125+4+4", "-tile", "8x",
+                                      "-background", "#e0e0e0"};
+    AnimationState state = initialAnimationState;
+    for (long tick = 1; tick <= 2 * ticksPerCycle; ++tick) {
+        advanceAnimation(state);
+        const std::string png = (frames / ("tick-" + std::to_string(tick) + ".png")).string();
+        writePng(png, drawFrameAndCapture(state));
+        gif.push_back(png);
+        if (tick <= ticksPerCycle) {
+            std::string scale = writtenTraceLine(state.figureScale);
+            scale.pop_back();  // the newline
+            sheet.insert(sheet.end(), {"-label", "tick " + std::to_string(tick) + "  " + scale, png});
+        }
+    }
+    gif.push_back(gifPath);
+    sheet.push_back(sheetPath);
+    runImageMagick("convert", gif);
+    runImageMagick("montage", sheet);
+    // montage leaves half the gap between thumbnails around the sheet.
+    runImageMagick("convert", {sheetPath, "-bordercolor", "#e0e0e0", "-border", "4", "-depth", "8", sheetPath});
+    std::filesystem::remove_all(frames);
     return {sheetPath, gifPath};
 }
 
