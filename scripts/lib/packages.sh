@@ -6,8 +6,8 @@
 # runs its checks; a test preset: what its tests run with, the dev build that
 # runs them included. PACKAGE:ARCH is another architecture's (multiarch).
 # The dev build runs a private X server, Mesa's renderer, the scripts'
-# checker, icotool (the Windows icon the tests compare) and man (the manual
-# page as its test reads it); the package's
+# checker, icotool (the Windows icon the tests compare), man (the manual
+# page as its test reads it) and xprop (a window's hints); the package's
 # checks are Debian's checkers (a software centre's catalogue maker among
 # them); the cross-built ones take the target's libraries beside this
 # machine's; the page's checks run in Chromium and Firefox; the installed
@@ -16,7 +16,7 @@
 # its own architecture.
 declare -A PRESET_PACKAGES=(
     [dev]="g++ make cmake freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri xvfb libx11-dev libpng-dev
-           libgif-dev libgtest-dev shellcheck icoutils man-db"
+           libgif-dev libgtest-dev shellcheck icoutils man-db x11-utils"
     [web]="cmake make emscripten"
     [windows-i686]="cmake make g++-mingw-w64-i686-win32 dpkg-dev icoutils ca-certificates"
     [windows-x86_64]="cmake make g++-mingw-w64-x86-64-win32 dpkg-dev icoutils ca-certificates"
