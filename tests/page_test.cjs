@@ -3,7 +3,7 @@
 // 2, on a phone's screen, paused and played from the keyboard, started on a
 // device that asks for reduced motion, with its WebGL context taken away and
 // given back, hidden in a background tab (paused, and played while hidden)
-// and shown again, in Firefox, and
+// and shown again, opened in one, in Firefox, and
 // with no WebGL, no JavaScript or no shader program that links (at the
 // start, or once the context is given back); in each, also as assistive
 // technology gets it (axe-core, the accessibility tree, focus seen, zoom);
@@ -37,6 +37,7 @@ const pages = [
     // Paused, hidden, played while still hidden (the ticks wait for the last
     // hold to go), and shown.
     { name: 'hiddenTab', pauseAt: 1.5, hideAt: 2 },
+    { name: 'openedInBackgroundTab', startHidden: true },
     { name: 'firefox', browser: 'firefox' },
 ].map((run) => ({ ...run, name: `Page.${run.name}`, frames: true }));
 // Where the browser lacks what the page needs, from the start or once it
@@ -180,12 +181,15 @@ function pageCase(run, options) {
     const facts = () => result.facts;
     const events = () => result.events;
     const startedPaused = () => 'played' in events() && !('paused' in events());
+    const startedHidden = () => 'shown' in events() && !('hidden' in events());
 
     // Held by the person (paused, then played) or by the browser (the tab
     // hidden, then shown): no line while held, and the next one a period
     // after the hold ends. A busy machine only delays that tick (CI saw
     // 262 ms); a page that re-armed it with a wrong delay, or left it to
-    // something else to wake, is a second or more late.
+    // something else to wake, is a second or more late. A page opened in a
+    // background tab ticks once shown; a context given back is drawn in at
+    // once, not up to a tick later.
     it('ticks a period apart at least, and never while held', () => {
         assert.ok(facts().shortestGap >= 0.9 * tickPeriod, `ticks ${facts().shortestGap} ms apart`);
         for (const [event, linesWhileHeld, gapAfter] of [['paused', 'linesBetweenFirstClicks', 'gapAfterLastClick'],
@@ -199,9 +203,13 @@ function pageCase(run, options) {
         if (startedPaused()) {
             assert.strictEqual(facts().linesBeforeFirstClick, 0, 'lines came before Play was pressed');
         }
+        if (startedHidden()) {
+            assert.strictEqual(facts().linesWhileHidden, 0, 'lines came before the page opened hidden was shown');
+        }
         if ('context lost' in events()) {
             assert.ok(events()['context restored'] - events()['context lost'] >= 10,
                       'the trace stopped while the context was lost');
+            assert.ok(facts().drawnWhenRestored, 'no frame was drawn when the context came back');
         }
     });
 

@@ -242,8 +242,11 @@ TEST_F(ProgramClose, EndsWithStatusZeroPromptly)
 
 // The zip's README.txt as a Windows user reads it, tried on the program: it
 // is the console program of as many bits as it says (its header); the
-// oldest Windows it names is the one the header asks for, and the one wine
-// plays here (by the version each Windows gives itself); each command it
+// sentence saying which Windows it runs on names the oldest, the one the
+// header asks for, "or later", and the Windows of as many bits as each row
+// tries: the Windows wine plays here (by the version and processor each
+// Windows gives itself) is among them, the oldest where it is a 32-bit one
+// (wine32), a later one where it is 64-bit (wow64); each command it
 // gives, typed at a command prompt in the program's folder, shows
 // the animation in the window and one trace line each tick, at the period
 // it says, in that console; closing the window, as it says, ends the program
@@ -270,8 +273,10 @@ TEST_F(CommandPromptRun, DoesWhatTheReadmeSays)
     const std::map<std::string, std::string> windowsVersions{{"XP", "5.1"}, {"Vista", "6.0"}, {"7", "6.1"},
                                                              {"8", "6.2"},  {"8.1", "6.3"},   {"10", "10.0"}};
     const std::string oldest = said("runs on Windows ");
-    said("Windows " + oldest + " or later");
     ASSERT_EQ(windowsVersions.count(oldest), 1u) << "no Windows called Windows " << oldest;
+    const size_t runsOn = prose.find("runs on Windows ");
+    const std::string windows = prose.substr(runsOn, prose.find(". ", runsOn) - runsOn);
+    expectSaid(windows, "Windows " + oldest + " or later", "README.txt's sentence on which Windows");
     const std::string version = windowsVersions.at(oldest);
     const size_t dot = version.find('.');
     EXPECT_NE(header.find("MajorSubsystemVersion\t" + version.substr(0, dot) + "\nMinorSubsystemVersion\t" +
@@ -279,12 +284,21 @@ TEST_F(CommandPromptRun, DoesWhatTheReadmeSays)
               std::string::npos)
         << "the header asks for another Windows than Windows " << oldest << " (" << version << "):\n" << header;
     std::vector<std::string> ver = build.launcher;
-    ver.insert(ver.end(), {"cmd", "/c", "ver"});
+    ver.insert(ver.end(), {"cmd", "/c", "ver", "&", "set", "PROCESSOR_ARCHITE"});
     // On the test's display: wine's desktop, started without one, would keep the program's window from it.
-    const std::vector<std::string> played = runToCompletion(ver, Milliseconds(30000), testDisplay()).lines;
-    EXPECT_TRUE(std::any_of(played.begin(), played.end(), [&](const std::string& line) {
-        return line.find("Windows " + version + ".") != std::string::npos;
-    })) << "wine plays another Windows than Windows " << oldest << " (" << version << ")";
+    std::string played;
+    int playedBits = 32;  // 64 where the processor (the program's or its Windows's, under wow64) is of 64 bits
+    for (const std::string& line : runToCompletion(ver, Milliseconds(30000), testDisplay()).lines) {
+        const std::string windowsVersion = saidAfter(line, "Microsoft Windows ");
+        played = windowsVersion.empty() ? played : windowsVersion;
+        const size_t value = line.rfind("PROCESSOR_ARCHITE", 0) == 0 ? line.find('=') : std::string::npos;
+        playedBits = value != std::string::npos && line.find("64", value) != std::string::npos ? 64 : playedBits;
+    }
+    EXPECT_GE(std::atof(played.c_str()), std::atof(version.c_str()))
+        << "wine plays Windows " << played << ", older than Windows " << oldest << " (" << version << ")";
+    EXPECT_EQ(played.rfind(version + ".", 0) == 0, playedBits == 32) << "wine plays a " << playedBits
+        << "-bit Windows " << played << ": Windows " << oldest << " (" << version << ") is tried as a 32-bit one";
+    expectSaid(windows, std::to_string(playedBits) + "-bit", "README.txt's sentence on which Windows");
     const double period = std::atof(said("at every ").c_str());
     said(" ms tick, one line each");
     said("Close the window to end it");

@@ -13,14 +13,15 @@
 //   cannot draw stops the program the same way, its timers cleared.
 // - A browser may take the context away at any time and hand it back
 //   empty. Nothing is drawn while it is away; the ticks go on. When it comes
-//   back the drawing is prepared again and the next animation frame drawn,
-//   as after glutPostRedisplay.
+//   back the drawing is prepared again and the picture drawn at once, not
+//   up to a tick later.
 // - The person reading the page may pause the animation, and the browser
-//   hides a page in a background tab. While either holds the ticks, no timer
-//   runs; when the last hold goes, each timer that was armed is armed again
-//   with its whole delay, so the next tick comes one period after play and
-//   none is lost or made up. The page's script holds and releases the
-//   person's hold through holdTicks(); this file watches the visibility.
+//   hides a page in a background tab (from the start, where it was opened in
+//   one). While either holds the ticks, no timer runs; when the last hold
+//   goes, each timer that was armed is armed again with its whole delay, so
+//   the next tick comes one period after play and none is lost or made up.
+//   The page's script holds and releases the person's hold through
+//   holdTicks(); this file watches the visibility.
 // - The program keeps at most eight timers armed at once; a ninth stops it
 //   with a message on the browser's console.
 // - glutMainLoop returns to the browser's own event loop, leaving the
@@ -137,10 +138,10 @@ EM_BOOL contextTakenAway(int /*eventType*/, const void* /*reserved*/, void* /*us
 EM_BOOL contextHandedBack(int /*eventType*/, const void* /*reserved*/, void* /*userData*/)
 {
     emscripten_webgl_make_context_current(context);
-    if (prepareDrawing()) {
-        glutPostRedisplay();
-    } else {
+    if (!prepareDrawing()) {
         stop();
+    } else if (displayCallback != nullptr) {
+        displayCallback();
     }
     return EM_TRUE;
 }

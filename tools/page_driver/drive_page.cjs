@@ -161,6 +161,7 @@ async function pageFacts(scripting) {
         linesBeforeFirstClick: clicks.length ? linesBetween(-Infinity, clicks[0]) : -1,
         linesBetweenFirstClicks: clicks.length > 1 ? linesBetween(clicks[0], clicks[1]) : -1,
         linesWhileHidden: window.shownAt === undefined ? -1 : linesBetween(window.hiddenAt, window.shownAt),
+        drawnWhenRestored: window.drawnWhenRestored,
         gapAfterShown: firstAfterShown === undefined ? -1 : firstAfterShown - window.shownAt,
     };
 }
@@ -269,13 +270,18 @@ async function pressPauseButton(page, key) {
 }
 
 // Takes the page's WebGL context away or gives it back, once the page has
-// been told. While the context is lost its extensions cannot be had: the
-// one that took it away is kept to give it back. A page whose shader
-// programs are to fail once restored (failShaderLink) fails them from here.
+// been told, and notes whether it has drawn a frame since the last trace
+// line by then (the program hears first). While the context is lost its
+// extensions cannot be had: the one that took it away is kept to give it
+// back. A page whose shader programs are to fail once restored
+// (failShaderLink) fails them from here.
 async function loseContext(page, lose) {
     await page.evaluate((away) => new Promise((resolve) => {
         const canvas = document.getElementById('canvas');
-        canvas.addEventListener(away ? 'webglcontextlost' : 'webglcontextrestored', resolve, { once: true });
+        canvas.addEventListener(away ? 'webglcontextlost' : 'webglcontextrestored', () => {
+            window.drawnWhenRestored = window.linesWhenDrawn === window.traceTimes.length;
+            resolve();
+        }, { once: true });
         if (away) {
             window.loseContext = canvas.getContext('webgl').getExtension('WEBGL_lose_context');
         } else if ('shaderLinkFails' in window) {
@@ -287,14 +293,13 @@ async function loseContext(page, lose) {
 
 // Hides the page or shows it again, as the browser does when its tab goes
 // to the background or comes back, and notes when in the page's own time.
-async function setHidden(page, hidden) {
-    await page.evaluate((hide) => {
-        Object.defineProperty(document, 'hidden', { configurable: true, get: () => hide });
-        Object.defineProperty(document, 'visibilityState', { configurable: true,
-                                                             get: () => (hide ? 'hidden' : 'visible') });
-        window[hide ? 'hiddenAt' : 'shownAt'] = performance.now();
-        document.dispatchEvent(new Event('visibilitychange'));
-    }, hidden);
+// Runs in the page.
+function setHidden(hide) {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hide });
+    Object.defineProperty(document, 'visibilityState', { configurable: true,
+                                                         get: () => (hide ? 'hidden' : 'visible') });
+    window[hide ? 'hiddenAt' : 'shownAt'] = performance.now();
+    document.dispatchEvent(new Event('visibilitychange'));
 }
 
 // What assistive technology is given, in the state the page is in: what
@@ -509,6 +514,8 @@ async function pinchZoom(page, viewport, scale) {
 //                  second later
 //   reducedMotion  as a device that asks for reduced motion: wait a second
 //                  for a tick that must not come, then press Play
+//   startHidden    opened in a background tab: wait a second for a tick
+//                  that must not come, then show the page
 //   loseContextAt S  take the WebGL context away, and give it back a second
 //                  later
 //   hideAt S       hide the page, as a tab in the background is hidden, and
@@ -597,6 +604,9 @@ async function workPage(browser, options) {
     });
     const linkFails = options.failShaderLink && (options.loseContextAt === undefined ? 'always' : 'restored');
     await page.evaluateOnNewDocument(instrumentPage, linkFails || '');
+    if (options.startHidden) {
+        await page.evaluateOnNewDocument(setHidden, true);
+    }
     if (options.noJavaScript) {
         await page.setJavaScriptEnabled(false);
     }
@@ -624,18 +634,21 @@ async function workPage(browser, options) {
     if (lacking) {
         await sleep(2000);
     } else {
-        if (options.reducedMotion) {
+        const waits = options.reducedMotion || options.startHidden;
+        if (waits) {
             await page.waitForFunction(() => !document.getElementById('pause').classList.contains('unavailable'),
                                        { timeout: 60000 });
             await sleep(1000);
             await note('start', true);
-            await pressPauseButton(page, 'Enter');
-            result.events.played = result.trace.length;
-            await note('played');
+            const [event, play] = options.startHidden ? ['shown', () => page.evaluate(setHidden, false)]
+                : ['played', () => pressPauseButton(page, 'Enter')];
+            await play();
+            result.events[event] = result.trace.length;
+            await note(event);
         }
         // The time counts from the first tick, once the program runs.
         await page.waitForFunction(() => window.traceTimes.length > 0, { timeout: 60000 });
-        if (!options.reducedMotion) {
+        if (!waits) {
             await note('start', true);
         }
         const started = Date.now();
@@ -653,8 +666,8 @@ async function workPage(browser, options) {
         twice(options.loseContextAt,
               { name: 'context lost', run: async () => { contextLost = true; await loseContext(page, true); } },
               { name: 'context restored', run: async () => { await loseContext(page, false); contextLost = false; } });
-        twice(options.hideAt, { name: 'hidden', run: () => setHidden(page, true) },
-              { name: 'shown', run: () => setHidden(page, false) });
+        twice(options.hideAt, { name: 'hidden', run: () => page.evaluate(setHidden, true) },
+              { name: 'shown', run: () => page.evaluate(setHidden, false) });
         actions.sort((a, b) => a.at - b.at);
         while (options.seconds <= 0 || elapsed() < options.seconds) {
             while (actions.length > 0 && elapsed() >= actions[0].at) {
