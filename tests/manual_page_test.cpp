@@ -298,7 +298,7 @@ TEST(ManualPage, SaysWhatTheProgramDraws)
         "degrees further.*One cycle takes (\\d+) ticks of (\\d+) ms"))) << description;
     EXPECT_EQ(number(said[1]), frames[1].size()) << "squares";
     EXPECT_EQ(std::regex_replace(", " + said[2].str(), std::regex(" and "), ", "), turns) << "their own turns";
-    EXPECT_EQ(said[3], spin > 0 ? "counter-clockwise" : "clockwise") << spin << " degrees a tick";
+    EXPECT_EQ(said[3], std::string(spin > 0 ? "counter-clockwise" : "clockwise")) << spin << " degrees a tick";
     const double turned = degrees(centreOf(frames[cycle][0])) - degrees(centreOf(frames[0][0]));
     EXPECT_EQ(std::stol(said[4]), std::lround(std::fmod(turned + 360.0, 360.0))) << "a cycle's turn";
     EXPECT_EQ(std::stoul(said[5]), cycle) << "ticks a cycle";
