@@ -1,22 +1,34 @@
 // morvane(6) as a person reads it (`man -l`), each of its statements that
-// the program can show tried on the program built here: what it opens, its
-// options as the page writes them, what ends it and with which status, what
-// it reads from its environment, its examples as typed, its sample of the
-// trace. What it says that no check can try, docs/promises.md lists.
+// the program can show tried on the program built here: what it does (its
+// NAME and DESCRIPTION, the words the package, the menu, software centres,
+// the page and README-Windows.txt share), what it opens, its options as the
+// page writes them, what ends it and with which status, what it reads from
+// its environment, its examples as typed, its sample of the trace. What it
+// says that no check can try, docs/promises.md lists.
 #include <gtest/gtest.h>
 
+#include "animation.h"
 #include "display_environment.h"
 #include "document.h"
+#include "frame_window.h"
+#include "glut_headers.h"
 #include "program_checks.h"
 #include "running_program.h"
+#include "scene.h"
+#include "window.h"
 #include "x_window.h"
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <numeric>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -190,6 +202,107 @@ TEST(ManualPage, ExamplesDoWhatTheySay)
         EXPECT_NE(before.rgb, captureDrawable(x.get(), window).rgb) << "the window stopped changing";
         EXPECT_TRUE(closeWindow(x, window, shell).has_value());
     }
+}
+
+// The squares the program draws for a state, each as its corners in the
+// window from its centre: its drawing code in GL's feedback mode, the view
+// widened four times so that no square is cut. Mesa gives a square as two
+// triangles on a diagonal, the first beginning with its first side.
+using Square = std::vector<std::complex<double>>;
+std::vector<Square> squaresDrawn(const AnimationState& state)
+{
+    std::vector<GLfloat> feedback(4096);
+    glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_2D, feedback.data());
+    glMatrixMode(GL_PROJECTION);
+    glScalef(0.25f, 0.25f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glRenderMode(GL_FEEDBACK);
+    drawFrame(state);
+    const GLint size = glRenderMode(GL_RENDER);
+    reshapeView(windowWidth, windowHeight);
+    std::vector<Square> squares;
+    for (GLint at = 0; at + 1 < size; at += 2 + 2 * static_cast<GLint>(feedback[at + 1])) {
+        if (squares.empty() || squares.back().size() != 3) {
+            squares.emplace_back();
+        }
+        for (GLint corner = at + 2; corner < at + 2 + 2 * feedback[at + 1]; corner += 2) {
+            squares.back().emplace_back(feedback[corner] - windowWidth / 2.0,
+                                        feedback[corner + 1] - windowHeight / 2.0);
+        }
+    }
+    return squares;
+}
+
+// Directions counter-clockwise from the right; a square's own turn, from its
+// first side; its centre, the mean of its corners (a diagonal's counted as
+// often as the others).
+double degrees(std::complex<double> direction)
+{
+    return std::fmod(std::arg(direction) * 180.0 / M_PI + 360.0, 360.0);
+}
+long turnOf(const Square& square)
+{
+    return std::lround(std::fmod(degrees(square.at(1) - square.at(0)) + 270.0, 90.0)) % 90;
+}
+std::complex<double> centreOf(const Square& square)
+{
+    return std::accumulate(square.begin(), square.end(), std::complex<double>()) / double(square.size());
+}
+
+// NAME and DESCRIPTION as people read them, against what the program draws
+// tick by tick: how many squares, their own turns, what they do (the first
+// one's motions), which way and how far a cycle turns them, how many ticks
+// it takes, and the tick's period.
+TEST(ManualPage, SaysWhatTheProgramDraws)
+{
+    openProgramWindow();
+    keepTestDisplayUntilExit();
+    std::vector<std::vector<Square>> frames;
+    for (AnimationState state = initialAnimationState; frames.size() <= 2 * ticksPerCycle; advanceAnimation(state)) {
+        frames.push_back(squaresDrawn(state));
+    }
+    std::map<std::string, bool> does;
+    size_t cycle = 0;
+    long spin = 0;
+    for (size_t tick = 1; tick < frames.size(); ++tick) {
+        const Square &before = frames[tick - 1].at(0), &now = frames[tick].at(0);
+        const double side = std::abs(now[1] - now[0]) - std::abs(before[1] - before[0]);
+        does["slide in"] |= std::abs(centreOf(now)) < std::abs(centreOf(before)) - 1.0 && side > -1.0;
+        does["merge"] |= std::abs(centreOf(frames[tick].at(1)) - centreOf(now)) < 1.0;
+        does["shrink"] |= side < -1.0;
+        does["spin"] |= turnOf(now) != turnOf(before);
+        spin = spin != 0 ? spin : std::lround(std::remainder(turnOf(now) - turnOf(before), 90.0));
+        cycle = cycle > 0 || std::abs(std::abs(centreOf(now)) - std::abs(centreOf(frames[0][0]))) > 0.5 ? cycle : tick;
+    }
+    const auto number = [](std::string word) {
+        const std::vector<std::string> words{"no", "one", "two", "three", "four", "five", "six", "seven", "eight"};
+        word[0] = static_cast<char>(std::tolower(word[0]));
+        return static_cast<size_t>(std::find(words.begin(), words.end(), word) - words.begin());
+    };
+    std::smatch said;
+    const std::string name = sectionText("NAME");
+    ASSERT_TRUE(std::regex_search(name, said, std::regex("(\\w+) squares that (.*)\n"))) << name;
+    EXPECT_EQ(number(said[1]), frames[1].size()) << name;
+    const std::string motions = std::regex_replace(said[2].str(), std::regex(",? and |, "), ",") + ",";
+    for (size_t at = 0, end; (end = motions.find(',', at)) != std::string::npos; at = end + 1) {
+        EXPECT_TRUE(does[motions.substr(at, end - at)]) << name << "the program does not do that";
+    }
+
+    std::string turns;
+    for (const Square& square : frames[1]) {
+        turns += ", " + std::to_string(turnOf(square));
+    }
+    const std::string description = sectionText("DESCRIPTION");
+    ASSERT_TRUE(std::regex_search(description, said, std::regex("(\\w+) black squares, each turned by its own angle "
+        "\\(([^)]*) degrees\\), slide in.* spin (\\S+) .*turned (\\d+) "
+        "degrees further.*One cycle takes (\\d+) ticks of (\\d+) ms"))) << description;
+    EXPECT_EQ(number(said[1]), frames[1].size()) << "squares";
+    EXPECT_EQ(std::regex_replace(", " + said[2].str(), std::regex(" and "), ", "), turns) << "their own turns";
+    EXPECT_EQ(said[3], std::string(spin > 0 ? "counter-clockwise" : "clockwise")) << spin << " degrees a tick";
+    const double turned = degrees(centreOf(frames[cycle][0])) - degrees(centreOf(frames[0][0]));
+    EXPECT_EQ(std::stol(said[4]), std::lround(std::fmod(turned + 360.0, 360.0))) << "a cycle's turn";
+    EXPECT_EQ(std::stoul(said[5]), cycle) << "ticks a cycle";
+    EXPECT_EQ(std::stoi(said[6]), tickPeriodMilliseconds) << "a tick, in ms";
 }
 
 // The sample of the trace in OUTPUT is the trace's own lines, in order,

@@ -216,14 +216,18 @@ function pageCase(run, options) {
     // The button names what pressing it does. The notice over the picture
     // says why it waits when it starts under reduced motion, and that the
     // trace goes on while the browser has taken the graphics away; at any
-    // other time it says nothing. Whatever it says, it moves nothing: the
-    // trace stays where it was at the start.
+    // other time it says nothing; a button it says to press is offered
+    // then. Whatever it says, it moves nothing: the trace stays where it was
+    // at the start.
     it('says what the button does and why the picture waits, and moves nothing', () => {
         const noticeSays = { start: startedPaused() ? 'reduced motion' : '', 'context lost': 'The trace goes on' };
         assert.ok('start' in result.states, 'the driver did not read the button');
         // The states in the order they came: paused from Pause (or the start) to Play.
         let paused = startedPaused();
-        for (const [state, { button, notice, traceAt }] of Object.entries(result.states)) {
+        for (const [state, { button, notice, traceAt, offered }] of Object.entries(result.states)) {
+            for (const [, named] of notice.matchAll(/\bpress (?:the )?(\w+)/gi)) {
+                assert.ok(offered.includes(named), `the notice at ${state} names ${named}; offered: ${offered}`);
+            }
             if (state === 'end') {
                 continue;
             }
@@ -246,8 +250,14 @@ function pageCase(run, options) {
     // The panel shows the trace newest first; fed 350 more lines, it keeps
     // the last 300 of them, the newest on top. Someone reading older lines
     // reaches it with Tab, scrolls it from the keyboard, and keeps the line
-    // they read in view while ticks come.
+    // they read in view while ticks come. What the page says, shown or given
+    // to search engines and screen readers, names that many lines, and the
+    // tick's period.
     it('shows the trace newest first, and keeps the line read in view', () => {
+        for (const [unit, measured] of [['ms', tickPeriod], ['lines', facts().panelLinesAfterFeed]]) {
+            const stated = [...`${result.text}\n${result.said}`.matchAll(new RegExp(`(\\d+) ${unit}\\b`, 'g'))];
+            assert.ok(stated.length > 0 && stated.every(([, n]) => Number(n) === measured), `${stated} (${measured})`);
+        }
         assert.ok(facts().panelShowsTraceNewestFirst, 'the panel does not show the trace newest first');
         assert.deepStrictEqual([facts().panelLinesAfterFeed, facts().panelTopAfterFeed,
                                 facts().panelBottomAfterFeed], [300, 1350, 1051]);

@@ -538,10 +538,12 @@ async function pinchZoom(page, viewport, scale) {
 // driver did something: paused, played, context lost, context restored,
 // hidden, shown), frames, and where measured: states (what the button and
 // the notice said, where the trace panel was and the page as the browser
-// serialises it, at the start and after each event, and after those that
+// serialises it, and the buttons offered (shown and enabled) by their words,
+// at the start and after each event, and after those that
 // leave the page in a state of its own, and at the end, what assistive
 // technology is given), facts, console (errors and warnings), pageErrors,
-// focus, language, title, policy (its Content-Security-Policy), favicon,
+// focus, language, title, said (its description and every aria-label),
+// policy (its Content-Security-Policy), favicon,
 // pinchZoom (on a phone's screen, in Chromium) and text.
 async function drivePage(options) {
     const puppeteer = installed('puppeteer-core');
@@ -619,6 +621,8 @@ async function workPage(browser, options) {
         if (options.measure) {
             result.states[state] = await page.evaluate(() => ({
                 button: document.getElementById('pause').textContent,
+                offered: [...document.querySelectorAll('button')].filter((b) => b.offsetParent !== null && !b.disabled &&
+                    getComputedStyle(b).visibility === 'visible').map((b) => b.textContent),
                 notice: document.getElementById('notice').textContent,
                 traceAt: document.getElementById('trace').getBoundingClientRect().top + window.scrollY,
                 html: `<!doctype html>\n${document.documentElement.outerHTML}`,
@@ -704,6 +708,8 @@ async function workPage(browser, options) {
         result.focus = await focusVisibility(page, !options.noJavaScript);
         Object.assign(result, await page.evaluate(() => ({
             language: document.documentElement.lang,
+            said: [...document.querySelectorAll('meta[name="description"], [aria-label]')]
+                .map((e) => e.content || e.getAttribute('aria-label')).join('\n'),
             title: document.title,
             policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]').getAttribute('content'),
             favicon: (document.querySelector('link[rel=icon][type="image/png"][sizes="32x32"]') || {}).href || '',
