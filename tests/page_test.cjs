@@ -367,13 +367,15 @@ function looksCase(run, options) {
             const [before, now] = [read(kept), read(pictured)];
             const { width, height } = before;
             const diff = new PNG({ width, height });
+            const diffFile = path.join(pictured, name.replace(/[.]png$/, '-diff.png'));
+            fs.rmSync(diffFile, { force: true });
             const differ = now.width !== width || now.height !== height ? `it is ${now.width}x${now.height}` :
                 `${installed('pixelmatch').default(before.data, now.data, diff.data, width, height)} pixels differ`;
-            if (differ !== '0 pixels differ') {
-                fs.writeFileSync(path.join(pictured, name.replace(/[.]png$/, '-diff.png')), PNG.sync.write(diff));
+            if (/^[1-9]/.test(differ)) {
+                fs.writeFileSync(diffFile, PNG.sync.write(diff));
             }
-            assert.strictEqual(differ, '0 pixels differ', `${path.join(pictured, name)} is not the ${width}x${height} ` +
-                               `one kept; if only the browser or its fonts changed, ${made}`);
+            assert.strictEqual(differ, '0 pixels differ', `${path.join(pictured, name)} is not the ` +
+                               `${width}x${height} one kept; if only the browser or its fonts changed, ${made}`);
         });
     }
 }
