@@ -51,4 +51,12 @@ foreach(page_case IN LISTS page_cases)
     set_tests_properties(${name}.Frames PROPERTIES LABELS ${label} TIMEOUT 120 FIXTURES_REQUIRED ${name}
       ENVIRONMENT MORVANE_PAGE_FRAMES=${CMAKE_BINARY_DIR}/test-artifacts/${name})
   endif()
+  # The cases that picture the page come before the case that compares the
+  # pictures, which CTest reports skipped where it has none to compare with.
+  if("looks" IN_LIST fields)
+    set_property(TEST ${name} APPEND PROPERTY FIXTURES_SETUP page_looks)
+  elseif("compare" IN_LIST fields)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "x_server;page_looks"
+      SKIP_REGULAR_EXPRESSION "no reference pictures for Debian")
+  endif()
 endforeach()

@@ -27,13 +27,15 @@ const { describe, it, before } = require('node:test');
 const { parseArgs } = require('util');
 
 const pages = [
-    { name: 'devicePixelRatio1' },
+    // Pictured playing, and as by the browser's zoom to 200 %.
+    { name: 'devicePixelRatio1', looks: [['playing', 'start'], ['zoomed', 'start', 2]] },
     { name: 'devicePixelRatio2', scale: 2 },
     // A screen narrower than the picture and the trace side by side.
-    { name: 'phone', scale: 2, viewport: { width: 320, height: 568 }, reducedMotion: true, narrow: true },
-    { name: 'keyboardPause', pauseAt: 1.5 },
-    { name: 'reducedMotion', reducedMotion: true },
-    { name: 'contextLostAndRestored', loseContextAt: 1.5 },
+    { name: 'phone', scale: 2, viewport: { width: 320, height: 568 }, reducedMotion: true, narrow: true,
+      looks: [['phone', 'start']] },
+    { name: 'keyboardPause', pauseAt: 1.5, looks: [['paused', 'paused']] },
+    { name: 'reducedMotion', reducedMotion: true, looks: [['reducedMotion', 'start']] },
+    { name: 'contextLostAndRestored', loseContextAt: 1.5, looks: [['contextLost', 'context lost']] },
     // Paused, hidden, played while still hidden (the ticks wait for the last
     // hold to go), and shown.
     { name: 'hiddenTab', pauseAt: 1.5, hideAt: 2 },
@@ -48,7 +50,7 @@ const pages = [
 const noWebGLWords = ['WebGL', 'reload this page'];
 const notLinked = 'error: The page cannot draw: its shaders do not link.';
 const lacking = [
-    { name: 'chromium', noWebGL: true, says: noWebGLWords },
+    { name: 'chromium', noWebGL: true, says: noWebGLWords, looks: [['noWebGL', 'end']] },
     { name: 'firefox', browser: 'firefox', noWebGL: true, says: noWebGLWords },
     { name: 'noJavaScript', noJavaScript: true, says: ['switch JavaScript on'], pictureDescribed: true },
     { name: 'shaderNotLinked', failShaderLink: true, says: noWebGLWords, console: notLinked },
@@ -168,10 +170,14 @@ function pageRun(run, options) {
     const seen = {};
     before(async () => {
         const { drivePage } = require('../tools/page_driver/drive_page.cjs');
+        const looks = path.join(options.artifacts, 'looks');
+        fs.mkdirSync(looks, { recursive: true });
+        (run.looks || []).forEach(([name]) => fs.rmSync(path.join(looks, `${name}.png`), { force: true }));
         Object.assign(seen, await drivePage({ ...run, page: options.page, seconds: 5, measure: true }));
         if (run.frames) {
             writeFrames(path.join(options.artifacts, run.name), run, seen);
         }
+        Object.entries(seen.looks).forEach(([name, png]) => fs.writeFileSync(path.join(looks, `${name}.png`), png));
     });
     return seen;
 }
@@ -341,13 +347,65 @@ function layerCase(run, options) {
     }
 }
 
+// The whole page as a person sees it, in each state the cases above picture
+// it in (their looks), against the pictures kept in page_looks/RELEASE/ for
+// the Debian release (code name) they were made on; a picture that differs
+// is written beside the case's, with the pixels that differ in red
+// (NAME-diff.png). Browsers and fonts draw the page a little differently
+// from release to release: where there are no pictures for this release,
+// this case says so and CTest reports it skipped (page.cmake). Pictures
+// follow a browser's update as any change of the page's looks does: run
+// scripts/web --references (which runs this case with MORVANE_REFRESH_LOOKS
+// set, to keep every picture afresh), look at each picture, and commit them.
+const made = 'scripts/web --references makes them again: look at each, then commit them';
+
+function looksCase(run, options) {
+    const { installed } = require('../tools/page_driver/drive_page.cjs');
+    const { PNG } = installed('pngjs');
+    const release = fs.readFileSync('/etc/os-release', 'utf8').match(/^VERSION_CODENAME=(.*)$/m)[1];
+    const kept = path.join(__dirname, 'page_looks', release);
+    const pictured = path.join(options.artifacts, 'looks');
+    const names = runs.flatMap((run) => (run.looks || []).map(([name]) => `${name}.png`)).sort();
+    if (process.env.MORVANE_REFRESH_LOOKS) {
+        it('keeps each picture afresh', () => {
+            fs.rmSync(kept, { recursive: true, force: true });
+            fs.mkdirSync(kept, { recursive: true });
+            names.forEach((name) => fs.copyFileSync(path.join(pictured, name), path.join(kept, name)));
+            console.log(`kept ${names.length} pictures in ${kept}`);
+        });
+        return;
+    }
+    const skip = !fs.existsSync(kept) && `no reference pictures for Debian ${release} in ${kept}: ${made}`;
+    it('keeps a picture of each state, and of no other', { skip }, () => {
+        assert.deepStrictEqual(fs.readdirSync(kept).sort(), names);
+    });
+    for (const name of names) {
+        it(`looks as before: ${name}`, { skip }, () => {
+            const read = (folder) => PNG.sync.read(fs.readFileSync(path.join(folder, name)));
+            const [before, now] = [read(kept), read(pictured)];
+            const { width, height } = before;
+            const diff = new PNG({ width, height });
+            const diffFile = path.join(pictured, name.replace(/[.]png$/, '-diff.png'));
+            fs.rmSync(diffFile, { force: true });
+            const differ = now.width !== width || now.height !== height ? `it is ${now.width}x${now.height}` :
+                `${installed('pixelmatch').default(before.data, now.data, diff.data, width, height)} pixels differ`;
+            if (/^[1-9]/.test(differ)) {
+                fs.writeFileSync(diffFile, PNG.sync.write(diff));
+            }
+            assert.strictEqual(differ, '0 pixels differ', `${path.join(pictured, name)} is not the ` +
+                               `${width}x${height} one kept; if only the browser or its fonts changed, ${made}`);
+        });
+    }
+}
+
 const { values } = parseArgs({ options: { list: { type: 'boolean' }, case: { type: 'string' },
                                           page: { type: 'string' }, 'layer-page': { type: 'string' },
                                           artifacts: { type: 'string' } } });
-const runs = [...pages, ...lacking, ...layer];
+const runs = [...pages, ...lacking, ...layer, { name: 'Page.looksAsBefore', compare: true }];
 if (values.list) {
     for (const run of runs) {
-        console.log(`${run.name} ${run.browser || 'chromium'}${run.frames ? ' frames' : ''}`);
+        const kinds = ['frames', 'looks', 'compare'].filter((kind) => run[kind]);
+        console.log([run.name, run.browser || 'chromium', ...kinds].join(' '));
     }
 } else {
     const options = { page: values.page || process.env.MORVANE_WEB_PAGE, layerPage: values['layer-page'],
@@ -357,6 +415,7 @@ if (values.list) {
     assert.ok(chosen.length > 0, `no case ${values.case}`);
     for (const run of chosen) {
         assert.ok(options.layerPage || !run.layer, `--layer-page FILE names the page ${run.name} opens`);
-        describe(run.name, () => (run.layer ? layerCase : run.says ? lackingCase : pageCase)(run, options));
+        const judge = run.compare ? looksCase : run.layer ? layerCase : run.says ? lackingCase : pageCase;
+        describe(run.name, () => judge(run, options));
     }
 }

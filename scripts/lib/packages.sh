@@ -11,7 +11,7 @@
 # font for its labels (the README's pictures); the package's checks are
 # Debian's checkers (a software centre's catalogue maker among them); the
 # cross-built ones take the target's libraries beside this machine's; the
-# page's checks run in Chromium and Firefox; the installed checks make fresh
+# page's checks run in Chromium (with DejaVu fonts only) and Firefox; the installed checks make fresh
 # systems (mmdebstrap), run piuparts there, and, for another architecture,
 # qemu; wine draws with the OpenGL and X libraries of its own architecture.
 declare -A PRESET_PACKAGES=(
@@ -27,7 +27,7 @@ PRESET_PACKAGES+=(
     [sanitize]=${PRESET_PACKAGES[dev]}
     [package]="${PRESET_PACKAGES[dev]} $checkers"
     [release]=${PRESET_PACKAGES[dev]}
-    [page]="${PRESET_PACKAGES[dev]} chromium firefox-esr"
+    [page]="${PRESET_PACKAGES[dev]} chromium firefox-esr fonts-dejavu-core"
     [wine64]="${PRESET_PACKAGES[dev]} wine wine64 ${wine_libraries[*]}"
     [wine32]="${PRESET_PACKAGES[dev]} wine32:i386 libgl1-mesa-dri:i386 ${wine_libraries[*]/%/:i386}"
     [installed]="${PRESET_PACKAGES[dev]} mmdebstrap piuparts"

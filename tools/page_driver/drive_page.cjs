@@ -34,6 +34,8 @@ const browsers = {
     chromium: {
         browser: 'chrome',
         executablePath: '/usr/bin/chromium',
+        // Only Debian's DejaVu fonts, whatever else is installed.
+        env: { ...process.env, FONTCONFIG_FILE: path.join(__dirname, 'fonts.conf') },
         args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-first-run',
                '--disable-background-networking', '--disable-component-update', '--disable-sync',
                '--disable-quic', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
@@ -532,6 +534,9 @@ async function pinchZoom(page, viewport, scale) {
 //                  lines the page had printed just before the copy, when
 //                  the frame copied was begun, and the copy as a data: URL
 //   measure        what the page's checks judge (else only the trace)
+//   looks [[NAME, STATE, ZOOM]...]  pictures of the whole page in those of
+//                  its states it was brought to and measured in, as looks
+//                  {NAME: PNG} (see pictureState)
 //   screenshot FILE, bench, onTrace(line) for each trace line as it comes,
 //   onLaunch(browser)
 // The result: trace (its lines), events (how many lines had come when the
@@ -551,7 +556,8 @@ async function drivePage(options) {
     if (!kind) {
         throw new Error(`the browser is one of ${Object.keys(browsers).join(', ')}`);
     }
-    const launch = { browser: kind.browser, executablePath: kind.executablePath, headless: true, args: kind.args };
+    const launch = { browser: kind.browser, executablePath: kind.executablePath, headless: true, args: kind.args,
+                     env: kind.env };
     if (options.noWebGL) {
         Object.assign(launch, kind.noWebGL, { args: kind.args.concat(kind.noWebGL.args || []) });
     }
@@ -718,7 +724,33 @@ async function workPage(browser, options) {
             result.pinchZoom = await pinchZoom(page, options.viewport, options.scale);
         }
     }
+    result.looks = {};
+    for (const [name, state, zoom = 1] of options.looks || []) {
+        result.looks[name] = await pictureState(browser, result.states[state].html, options.viewport, zoom);
+    }
     return result;
+}
+
+// The whole page at a device pixel ratio of 1 (zoomed, as by the browser's
+// zoom), drawn again from its document as noted in a state, as visual
+// regression services do: without its scripts and animations, so that
+// nothing moves; its canvas blank (its frames are checked on their own), and
+// the same lines in its trace panel each time (where it has any).
+const tracePictured = Array.from({ length: 40 }, (_, i) => (1 - 0.05 * (i % 19)).toFixed(2)).join('\n');
+
+async function pictureState(browser, html, viewport, zoom) {
+    const page = await browser.newPage();
+    try {
+        await page.setBypassCSP(true);
+        await page.setViewport({ width: viewport.width / zoom, height: viewport.height / zoom,
+                                 deviceScaleFactor: zoom });
+        await page.setContent(html.replace(/<script[\s\S]*?<\/script>/g, '')
+            .replace(/(<pre id="trace"[^>]*>)[^<]+/, `$1${tracePictured}`));
+        await page.evaluate(() => document.getAnimations().forEach((animation) => animation.cancel()));
+        return await page.screenshot({ fullPage: true });
+    } finally {
+        await page.close();
+    }
 }
 
 function benchReport({ page, floor }) {
