@@ -27,7 +27,6 @@ public:
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 
-    pid_t pid() const { return pid_; }
     bool running();
     // The exit status, or nothing if it is still running after the timeout.
     std::optional<int> waitForExit(Milliseconds timeout);

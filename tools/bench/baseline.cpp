@@ -3,7 +3,6 @@
 // for a redraw, and a frame of one small black quad. None of the program's
 // own code is linked; only its window and timer constants are shared.
 #include "animation.h"
-#include "baseline.h"
 #include "window.h"
 
 #include <GL/glut.h>
@@ -41,7 +40,7 @@ int main(int argc, char** argv)
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(windowX, windowY);
     glutInitWindowSize(windowWidth, windowHeight);
-    glutCreateWindow(baselineTitle);
+    glutCreateWindow("Baseline");
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glutDisplayFunc(drawBaselineFrame);
     glutTimerFunc(0, baselineTick, 0);

@@ -11,8 +11,8 @@
 // and nothing else. With --seconds it stops that long after the first tick
 // (otherwise on SIGTERM); --screenshot FILE writes a picture of the whole
 // page at the end; --bench also runs a bare 50 ms timer chain in the same
-// browser for as long, and prints the tick periods of both instead of the
-// trace.
+// browser for as long, and prints the time of each tick of both instead of
+// the trace, a line each: "page MS" or "floor MS".
 'use strict';
 
 const fs = require('fs');
@@ -231,14 +231,6 @@ function timerChain(milliseconds) {
         };
         setTimeout(tick, 0);
     });
-}
-
-function periods(times) {
-    const gaps = times.slice(1).map((time, i) => time - times[i]);
-    const sorted = [...gaps].sort((a, b) => a - b);
-    const mean = gaps.reduce((a, b) => a + b, 0) / gaps.length;
-    const p99 = sorted[Math.min(sorted.length - 1, Math.ceil(0.99 * sorted.length) - 1)];
-    return { ticks: gaps.length, mean, p99 };
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -700,7 +692,7 @@ async function workPage(browser, options) {
     if (options.bench) {
         const pageTimes = await page.evaluate(() => window.traceTimes.slice(1));
         const floorTimes = await (await browser.newPage()).evaluate(timerChain, options.seconds * 1000);
-        result.bench = { page: periods(pageTimes), floor: periods(floorTimes) };
+        result.bench = { page: pageTimes, floor: floorTimes };
     }
     if (options.measure) {
         checkingPolicy = true;
@@ -753,14 +745,6 @@ async function pictureState(browser, html, viewport, zoom) {
     }
 }
 
-function benchReport({ page, floor }) {
-    const format = (name, p) => `${name.padEnd(28)}${p.ticks.toString().padStart(7)}` +
-        `${p.mean.toFixed(2).padStart(12)}${p.p99.toFixed(2).padStart(12)}`;
-    return [`${''.padEnd(28)}${'ticks'.padStart(7)}${'mean (ms)'.padStart(12)}${'p99 (ms)'.padStart(12)}`,
-            format('morvane.html', page), format('bare 50 ms timer chain', floor),
-            `mean tick period against the timer chain: ${(100 * (page.mean / floor.mean - 1)).toFixed(2)} %`];
-}
-
 async function main() {
     const { values } = parseArgs({ options: { page: { type: 'string' }, browser: { type: 'string' },
                                               seconds: { type: 'string' }, screenshot: { type: 'string' },
@@ -776,7 +760,9 @@ async function main() {
                                      onLaunch: (launched) => { browser = launched; },
                                      onTrace: values.bench ? null : (line) => process.stdout.write(`${line}\n`) });
     if (result.bench) {
-        console.log(benchReport(result.bench).join('\n'));
+        for (const [name, times] of Object.entries(result.bench)) {
+            process.stdout.write(times.map((time) => `${name} ${time}\n`).join(''));
+        }
     }
 }
 
