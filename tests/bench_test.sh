@@ -9,8 +9,14 @@
 # fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-report=build/dev/bench-results/report.md
-scripts/bench --ticks 10 --rounds 1 --callgrind-ticks 0 --page-seconds 0 >/dev/null
+# Its own folder: a person's results in the default one stay as they are.
+out=build/dev/test-artifacts/bench-test
+report=$out/report.md
+rm -rf "$out"
+kept() { stat -c %Y build/dev/bench-results/report.md 2>/dev/null || echo none; }
+before=$(kept)
+scripts/bench --ticks 10 --rounds 1 --callgrind-ticks 0 --page-seconds 0 --out "$out" >/dev/null
+[ "$(kept)" = "$before" ] || { echo "the run wrote over build/dev/bench-results"; exit 1; }
 cat "$report"
 awk -F' *[|] *' 'NR == FNR { low[$2] = $3; high[$2] = $4; next }
     $2 in low { seen[$2]; if (!($3 >= low[$2] && $3 <= high[$2] && $4 >= low[$2] && $4 <= high[$2])) bad = bad "\n" $0 }
