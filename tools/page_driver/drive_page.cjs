@@ -619,8 +619,9 @@ async function workPage(browser, options) {
         if (options.measure) {
             result.states[state] = await page.evaluate(() => ({
                 button: document.getElementById('pause').textContent,
-                offered: [...document.querySelectorAll('button')].filter((b) => b.offsetParent !== null && !b.disabled &&
-                    getComputedStyle(b).visibility === 'visible').map((b) => b.textContent),
+                // The buttons a person can see and press now.
+                offered: [...document.querySelectorAll('button')].filter((b) => b.offsetParent !== null &&
+                    !b.disabled && getComputedStyle(b).visibility === 'visible').map((b) => b.textContent),
                 notice: document.getElementById('notice').textContent,
                 traceAt: document.getElementById('trace').getBoundingClientRect().top + window.scrollY,
                 html: `<!doctype html>\n${document.documentElement.outerHTML}`,
@@ -728,7 +729,12 @@ async function workPage(browser, options) {
 // regression services do: without its scripts and animations, so that
 // nothing moves; its canvas blank (its frames are checked on their own), and
 // the same lines in its trace panel each time (where it has any).
-const tracePictured = Array.from({ length: 40 }, (_, i) => (1 - 0.05 * (i % 19)).toFixed(2)).join('\n');
+// The lines are the program's own at its 40th tick, newest first: 1 for the
+// approach, then 0.95 down to 0.0999998, then 1 again.
+const tracePictured = Array.from({ length: 40 }, (_, i) => 40 - i)
+    .map((tick) => (tick < 20 || tick > 37 ? '1'
+        : tick === 37 ? '0.0999998' : String(+(1.95 - 0.05 * tick).toFixed(2))))
+    .join('\n');
 
 async function pictureState(browser, html, viewport, zoom) {
     const page = await browser.newPage();
