@@ -43,7 +43,8 @@ foreach(page_case IN LISTS page_cases)
   list(GET fields 0 name)
   list(GET fields 1 label)
   add_test(NAME ${name} COMMAND morvane_x_session ${NODE} ${page_test} --case ${name} --page ${MORVANE_WEB_PAGE}
-    --layer-page ${MORVANE_WEB_LAYER_PAGE} --artifacts ${CMAKE_BINARY_DIR}/test-artifacts)
+    --layer-page ${MORVANE_WEB_LAYER_PAGE} --artifacts ${CMAKE_BINARY_DIR}/test-artifacts
+    "--description=${MORVANE_DESCRIPTION}")
   set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 300 FIXTURES_REQUIRED x_server)
   if("frames" IN_LIST fields)
     add_test(NAME ${name}.Frames COMMAND morvane_page_frames_tests)

@@ -11,7 +11,7 @@
 // test (tests/page.cmake):
 //
 //   node tests/page_test.cjs --list       NAME LABEL [frames], a line a case
-//   node tests/page_test.cjs --page FILE --layer-page FILE --artifacts DIR [--case NAME]
+//   node tests/page_test.cjs --page FILE --layer-page FILE --artifacts DIR --description TEXT [--case NAME]
 //
 // A case with frames writes the canvas copies and the trace to DIR/NAME,
 // which page_frames_test.cpp compares with the program's own frames and
@@ -281,7 +281,9 @@ function pageCase(run, options) {
         assert.strictEqual(facts().sidewaysScroll, 0);
         assert.strictEqual(facts().canvasOutsideView, 0);
         assert.ok(facts()[run.narrow ? 'traceBelowPicture' : 'traceBesidePicture'], 'the trace panel is misplaced');
-        assert.ok(facts().pictureLabelWords > 10, 'the picture is not described');
+        // Screen readers hear the picture as the program's description,
+        // which the manual page's check tries on the program.
+        assert.strictEqual(facts().pictureLabel, options.description, 'the picture is not described');
         assert.deepStrictEqual([result.console, result.pageErrors], [[], []], 'said on the console');
         assert.ok(facts().inlineScriptBlocked, 'an inline script ran');
         assert.strictEqual(facts().policyViolationsBeforeCheck, 0);
@@ -306,7 +308,7 @@ function lackingCase(run, options) {
         for (const words of run.says) {
             assert.ok(result.text.includes(words), `the page says: ${result.text.slice(0, 160)}`);
         }
-        assert.strictEqual(result.facts.pictureLabelWords > 0, Boolean(run.pictureDescribed), 'the description');
+        assert.strictEqual(result.facts.pictureLabel !== '', Boolean(run.pictureDescribed), 'the description');
         assert.ok(!result.facts.pauseOffered, 'a pause button is offered');
         assert.deepStrictEqual(result.pageErrors, []);
         if (run.console) {
@@ -400,7 +402,7 @@ function looksCase(run, options) {
 
 const { values } = parseArgs({ options: { list: { type: 'boolean' }, case: { type: 'string' },
                                           page: { type: 'string' }, 'layer-page': { type: 'string' },
-                                          artifacts: { type: 'string' } } });
+                                          artifacts: { type: 'string' }, description: { type: 'string' } } });
 const runs = [...pages, ...lacking, ...layer, { name: 'Page.looksAsBefore', compare: true }];
 if (values.list) {
     for (const run of runs) {
@@ -409,7 +411,7 @@ if (values.list) {
     }
 } else {
     const options = { page: values.page || process.env.MORVANE_WEB_PAGE, layerPage: values['layer-page'],
-                      artifacts: values.artifacts || '.' };
+                      artifacts: values.artifacts || '.', description: values.description };
     assert.ok(options.page, '--page FILE or MORVANE_WEB_PAGE names the page');
     const chosen = runs.filter((run) => !values.case || run.name === values.case);
     assert.ok(chosen.length > 0, `no case ${values.case}`);

@@ -149,7 +149,7 @@ async function pageFacts(scripting) {
         sidewaysScroll: root.scrollWidth - root.clientWidth,
         traceBelowPicture: panel.top >= canvas.bottom,
         traceBesidePicture: panel.left >= canvas.right && panel.top < canvas.bottom,
-        pictureLabelWords: label.split(/\s+/).filter(Boolean).length,
+        pictureLabel: label,
         canvasOutsideView: Math.max(0, -canvas.left) + Math.max(0, canvas.right - root.clientWidth) +
             Math.max(0, -canvas.top),
         layoutShift: window.layoutShift,
