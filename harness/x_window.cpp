@@ -8,20 +8,11 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
-
-// Windows come and go while they are looked at; a request about one that
-// has just gone must not end this process.
-int ignoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-}  // namespace
-
 XConnection::XConnection(const std::string& display) : display_(XOpenDisplay(display.c_str()))
 {
-    XSetErrorHandler(ignoreXError);
+    // Windows come and go while they are looked at; a request about one that
+    // has just gone must not end this process.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     if (display_ == nullptr) {
         throw std::runtime_error("cannot open display " + display);
     }

@@ -26,6 +26,7 @@
 #include <complex>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <regex>
@@ -313,9 +314,7 @@ TEST(ManualPage, ItsSampleOfTheTraceIsTheTrace)
     for (const Paragraph& paragraph : manualPage().at("OUTPUT")) {
         if (paragraph.indent > manualPage().at("OUTPUT").front().indent) {
             std::istringstream words(paragraph.text);
-            for (std::string word; words >> word;) {
-                sample.push_back(word);
-            }
+            sample.insert(sample.end(), std::istream_iterator<std::string>(words), {});
         }
     }
     ASSERT_GT(sample.size(), 3u) << "morvane(6) shows no trace";

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 namespace {
@@ -47,66 +46,34 @@ std::string current = "start-up";
 }  // namespace
 
 extern "C" {
-void __real_glMatrixMode(GLenum mode);
-void __real_glLoadIdentity();
-void __real_glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar);
-void __real_glPushMatrix();
-void __real_glPopMatrix();
-void __real_glScalef(GLfloat x, GLfloat y, GLfloat z);
-void __real_glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z);
-void __real_glTranslatef(GLfloat x, GLfloat y, GLfloat z);
-void __real_glBegin(GLenum mode);
-void __real_gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar);
+// Each call goes to Mesa, then to the page's stacks the same way.
+#define MORVANE_FOLLOW(call, pageCall, parameters, arguments) \
+    void __real_##call parameters; \
+    void __wrap_##call parameters \
+    { \
+        __real_##call arguments; \
+        pageCall arguments; \
+    }
+MORVANE_FOLLOW(glMatrixMode, selectMatrixStack, (GLenum mode), (mode))
+MORVANE_FOLLOW(glLoadIdentity, loadIdentityMatrix, (), ())
+MORVANE_FOLLOW(glOrtho, multiplyOrtho,
+               (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar),
+               (left, right, bottom, top, zNear, zFar))
+MORVANE_FOLLOW(glPushMatrix, pushMatrix, (), ())
+MORVANE_FOLLOW(glPopMatrix, popMatrix, (), ())
+MORVANE_FOLLOW(glScalef, multiplyScale, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
+MORVANE_FOLLOW(glRotatef, multiplyRotation, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z), (angle, x, y, z))
+MORVANE_FOLLOW(glTranslatef, multiplyTranslation, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
+MORVANE_FOLLOW(gluPerspective, multiplyPerspective, (GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar),
+               (fovy, aspect, zNear, zFar))
+#undef MORVANE_FOLLOW
 
-void __wrap_glMatrixMode(GLenum mode)
-{
-    __real_glMatrixMode(mode);
-    selectMatrixStack(mode);
-}
-void __wrap_glLoadIdentity()
-{
-    __real_glLoadIdentity();
-    loadIdentityMatrix();
-}
-void __wrap_glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar)
-{
-    __real_glOrtho(left, right, bottom, top, zNear, zFar);
-    multiplyOrtho(left, right, bottom, top, zNear, zFar);
-}
-void __wrap_glPushMatrix()
-{
-    __real_glPushMatrix();
-    pushMatrix();
-}
-void __wrap_glPopMatrix()
-{
-    __real_glPopMatrix();
-    popMatrix();
-}
-void __wrap_glScalef(GLfloat x, GLfloat y, GLfloat z)
-{
-    __real_glScalef(x, y, z);
-    multiplyScale(x, y, z);
-}
-void __wrap_glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
-{
-    __real_glRotatef(angle, x, y, z);
-    multiplyRotation(angle, x, y, z);
-}
-void __wrap_glTranslatef(GLfloat x, GLfloat y, GLfloat z)
-{
-    __real_glTranslatef(x, y, z);
-    multiplyTranslation(x, y, z);
-}
+// Before Mesa draws, the page's stacks must hold what Mesa's do.
+void __real_glBegin(GLenum mode);
 void __wrap_glBegin(GLenum mode)
 {
     expectSameMatrices(current);
     __real_glBegin(mode);
-}
-void __wrap_gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
-{
-    __real_gluPerspective(fovy, aspect, zNear, zFar);
-    multiplyPerspective(fovy, aspect, zNear, zFar);
 }
 }
 

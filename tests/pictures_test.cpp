@@ -7,7 +7,6 @@
 #include "reference_frame.h"
 #include "running_program.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -37,11 +38,7 @@ template <typename Word>
 std::vector<Word> words(const std::string& text)
 {
     std::istringstream in(text);
-    std::vector<Word> found;
-    for (Word word; in >> word;) {
-        found.push_back(word);
-    }
-    return found;
+    return {std::istream_iterator<Word>(in), std::istream_iterator<Word>()};
 }
 
 }  // namespace
@@ -149,6 +146,24 @@ void expectBothPartsOfTheCycle(const CycleParts& parts)
 {
     EXPECT_GT(parts.approaching, 2) << "too few frames of squares approaching";
     EXPECT_GT(parts.shrinking, 2) << "too few frames of the shrinking figure";
+}
+
+void expectTickPace(const RunningProgram& program, size_t lines, double period)
+{
+    const auto milliseconds = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const std::vector<Clock::time_point>& arrivals = program.arrivals();
+    const double sinceStart = milliseconds(arrivals.at(lines - 1) - program.started());
+    ::testing::Test::RecordProperty("lastLineAfterStartMilliseconds", static_cast<int>(sinceStart));
+    EXPECT_GE(sinceStart, 0.9 * period * static_cast<double>(lines - 1))
+        << "more than one line a tick of " << period << " ms";
+    std::vector<double> gaps;
+    for (size_t i = 1; i < lines; ++i) {
+        gaps.push_back(milliseconds(arrivals[i] - arrivals[i - 1]));
+    }
+    const size_t tenth = gaps.size() / 10;
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(tenth), gaps.end());
+    EXPECT_LE(gaps[tenth], 1.5 * period) << "nearly every line came later than a tick of " << period
+                                         << " ms after the last";
 }
 
 ProgramBuild thisBuild()

@@ -61,6 +61,21 @@ void expectBothPartsOfTheCycle(const CycleParts& parts);
 // carriage return where the program runs on Windows.
 void expectTraceFromTheStart(const std::vector<std::string>& lines);
 
+// The first `lines` trace lines came at the pace of a tick of `period` ms.
+// Under load GLUT runs a tick late and, catching up, the next one early
+// (89 ms, then 11), and a line read late shortens the gap after it: the
+// gaps' mean has been 42.9 ms on a loaded machine. No tick comes before
+// its place a whole number of periods after the first, though, and the
+// first comes after the program starts: the last line, however loaded
+// the machine, comes at least lines - 1 periods after the start (less
+// the timer's rounding to the millisecond). A program that ticks twice a
+// period, or in every pass of its loop, is far short of that. A program
+// that ticks every other period is caught the other way: however busy
+// the machine, some of its ticks (a tenth) come about one period after the
+// last (a loaded browser delayed most of a run's ticks, none of them all).
+// Records the last line's time from the start as a test property.
+void expectTickPace(const RunningProgram& program, size_t lines, double period);
+
 // How long the program built here may take to show its window.
 constexpr Milliseconds programStartTimeout{10000};
 

@@ -22,7 +22,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <thread>
 #include <utility>
@@ -144,31 +143,7 @@ TEST_F(ProgramRun, PrintsTheExpectedTraceLineByLine)
         return;
     }
 
-    // Under load GLUT runs a tick late and, catching up, the next one early
-    // (89 ms, then 11), and a line read late shortens the gap after it: the
-    // gaps' mean has been 42.9 ms on a loaded machine. No tick comes before
-    // its place a whole number of periods after the first, though, and the
-    // first comes after the program starts: the last line, however loaded
-    // the machine, comes at least ticks - 1 periods after the start (less
-    // the timer's rounding to the millisecond). A program that ticks twice a
-    // period, or in every pass of its loop, is far short of that. A program
-    // that ticks every other period is caught the other way: however busy
-    // the machine, some of its ticks come about one period after the last
-    // (a loaded browser delayed most of a run's ticks, none of them all).
-    const auto& arrivals = program.arrivals();
-    const double sinceStart =
-        std::chrono::duration<double, std::milli>(arrivals[ticks - 1] - program.started()).count();
-    RecordProperty("lastLineAfterStartMilliseconds", static_cast<int>(sinceStart));
-    EXPECT_GE(sinceStart, 0.9 * tickPeriodMilliseconds * static_cast<double>(ticks - 1))
-        << "ticks came faster than one a period";
-    std::vector<double> gaps;
-    for (size_t i = 1; i < ticks; ++i) {
-        gaps.push_back(std::chrono::duration<double, std::milli>(arrivals[i] - arrivals[i - 1]).count());
-    }
-    const size_t tenth = gaps.size() / 10;
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(tenth), gaps.end());
-    EXPECT_LE(gaps[tenth], 1.5 * tickPeriodMilliseconds)
-        << "nearly every tick came later than one period after the last";
+    expectTickPace(program, ticks, tickPeriodMilliseconds);
 }
 
 // The page's frames are checked by page_test.cjs and page_frames_test.cpp: its canvas is no X window.
@@ -320,17 +295,7 @@ TEST_F(CommandPromptRun, DoesWhatTheReadmeSays)
         const size_t lines = 20;
         ASSERT_GE(run.readLines(lines, build.startTimeout).size(), lines) << "no trace in the console";
         expectTraceFromTheStart(run.lines());
-        const double took =
-            std::chrono::duration<double, std::milli>(run.arrivals()[lines - 1] - run.started()).count();
-        EXPECT_GE(took, 0.9 * period * (lines - 1)) << "more than one line a tick of " << period << " ms";
-        // As ProgramRun judges the pace: some lines come about a period after the last, however busy the machine.
-        std::vector<double> gaps;
-        for (size_t i = 1; i < lines; ++i) {
-            const auto gap = run.arrivals()[i] - run.arrivals()[i - 1];
-            gaps.push_back(std::chrono::duration<double, std::milli>(gap).count());
-        }
-        std::nth_element(gaps.begin(), gaps.begin() + 1, gaps.end());
-        EXPECT_LE(gaps[1], 1.5 * period) << "the lines come further apart than a tick of " << period << " ms";
+        expectTickPace(run, lines, period);
         ASSERT_TRUE(askToClose(x.get(), window)) << "the window does not take WM_DELETE_WINDOW";
         const std::optional<int> status = run.waitForExit(build.startTimeout);
         ASSERT_TRUE(status.has_value()) << "the command still runs after its window was closed";
