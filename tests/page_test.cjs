@@ -294,8 +294,9 @@ function pageCase(run, options) {
     // In each state the page was brought to; the pause button and the trace
     // panel reached with Tab.
     documentCases(result, options);
-    const held = ['paused', 'context lost', 'context restored'];
-    assistiveTechnologyCases(run, result, () => ['start', ...held.filter((state) => state in events()), 'end'], 2);
+    const { heldStates } = require('../tools/page_driver/drive_page.cjs');
+    assistiveTechnologyCases(run, result, () => ['start', ...heldStates.filter((state) => state in events()), 'end'],
+                             2);
 }
 
 // Said in words where the picture would be, with what to do about it; no

@@ -73,21 +73,16 @@ timed() {
 # through GNU parallel, each in a bash that has these scripts' functions
 # (debian.sh's too), each line of output tagged with its name as it comes.
 # The first to fail stops the others, their children and fresh systems
-# too, and the call fails; none runs for more than an hour. Each finished
-# one's time is said at the end.
+# too, and the call fails; none runs for more than an hour. (Each line
+# says how long it took itself: timed.)
 side_by_side() {
-    local names=() commands=() joblog="$MORVANE_ROOT/build/logs/side-by-side.log" lib seq runtime status=0
+    local names=() commands=() lib
     while [ "$#" -gt 1 ]; do names+=("$1"); commands+=("$2"); shift 2; done
     ensure_packages parallel
-    mkdir -p "${joblog%/*}"
     lib=$(printf %q "$MORVANE_ROOT/scripts/lib")
     PARALLEL_SHELL=bash parallel --will-cite --line-buffer --tagstring '{1}:' --jobs 0 --halt now,fail=1 \
-        --timeout 3600 --joblog "$joblog" "source $lib/common.sh && source $lib/debian.sh && eval {2}" \
-        ::: "${names[@]}" :::+ "${commands[@]}" || status=$?
-    while IFS=$'\t' read -r seq _ _ runtime _; do
-        printf '==> side by side, %s took %.0f s\n' "${names[seq - 1]}" "$runtime"
-    done < <(tail -n +2 "$joblog")
-    return "$status"
+        --timeout 3600 "source $lib/common.sh && source $lib/debian.sh && eval {2}" \
+        ::: "${names[@]}" :::+ "${commands[@]}"
 }
 
 # shellcheck source=scripts/lib/packages.sh

@@ -772,7 +772,7 @@ async function main() {
     }
 }
 
-module.exports = { drivePage, installed };
+module.exports = { drivePage, installed, heldStates };
 
 if (require.main === module) {
     main().catch((error) => {
