@@ -61,12 +61,15 @@ release_is_current() {
     [ "$(cat "$MORVANE_ROOT/build/release.commit" 2>/dev/null)" = "$(release_commit)" ]
 }
 
-# timed COMMAND...: runs it as a step and says how long it took.
+# timed COMMAND...: runs it as a step and says how long it took; its status
+# is the command's, in a list of commands (a && b) too, where set -e does
+# not stop a function at a failing command.
 timed() {
-    local started=$SECONDS
+    local started=$SECONDS status=0
     step "$*"
-    "$@"
+    "$@" || status=$?
     echo "==> took $((SECONDS - started)) s: $*"
+    return "$status"
 }
 
 # side_by_side NAME LINE [NAME LINE...]: runs the command lines at once
