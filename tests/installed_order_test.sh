@@ -6,19 +6,16 @@
 set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/scripts"
 # A copy, so that what check_installed makes and removes is in $work.
-cp -r "$(dirname "$0")/../scripts/lib" "$work/scripts/"
+cp -r "$(dirname "$0")/../scripts" "$work/"
 architecture=$(dpkg --print-architecture)
-# deb VERSION: the path of a package morvane at that version, made on first use.
+# deb VERSION: the path of a package morvane at that version, made for the call.
 deb() {
     local root="$work/morvane-$1" file="$work/morvane_$1_$architecture.deb"
-    if [ ! -f "$file" ]; then
-        mkdir -p "$root/DEBIAN"
-        printf 'Package: morvane\nVersion: %s\nArchitecture: %s\nMaintainer: M <m@example.org>\nDescription: m\n' \
-            "$1" "$architecture" > "$root/DEBIAN/control"
-        dpkg-deb --build "$root" "$file" >/dev/null
-    fi
+    mkdir -p "$root/DEBIAN"
+    printf 'Package: morvane\nVersion: %s\nArchitecture: %s\nMaintainer: M <m@example.org>\nDescription: m\n' \
+        "$1" "$architecture" > "$root/DEBIAN/control"
+    dpkg-deb --build "$root" "$file" >/dev/null
     echo "$file"
 }
 # shellcheck source=scripts/lib/common.sh
