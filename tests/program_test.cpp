@@ -332,7 +332,7 @@ const std::map<std::string, std::string> documentedMenuEntry = {
     {"Type", "Application"},
     {"Name", seenTitle},
     {"GenericName", "OpenGL Animation"},
-    {"Comment", "Four squares slide in, merge, spin and shrink"},
+    {"Comment", "Four squares that slide in, merge, spin and shrink"},
     {"Exec", "sh -c \"exec morvane >/dev/null\""},
     {"Icon", "morvane"},
     {"Terminal", "false"},
