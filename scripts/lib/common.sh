@@ -79,14 +79,14 @@ timed() {
 # too, and the call fails; none runs for more than an hour. (Each line
 # says how long it took itself: timed.)
 side_by_side() {
-    local names=() commands=()
-    while [ "$#" -gt 1 ]; do names+=("$1"); commands+=("$2"); shift 2; done
     ensure_packages parallel
-    # shellcheck disable=SC2016 # expanded by each job's bash
+    # Two arguments a job (-N2): {1} its name, {2} its line. The job's bash
+    # expands the root.
+    # shellcheck disable=SC2016
     MORVANE_ROOT=$MORVANE_ROOT PARALLEL_SHELL=bash parallel --will-cite --line-buffer --tagstring '{1}:' --jobs 0 \
-        --halt now,fail=1 --timeout 3600 \
+        -N2 --halt now,fail=1 --timeout 3600 \
         'source "$MORVANE_ROOT/scripts/lib/common.sh" && source "$MORVANE_ROOT/scripts/lib/debian.sh" && eval {2}' \
-        ::: "${names[@]}" :::+ "${commands[@]}"
+        ::: "$@"
 }
 
 # shellcheck source=scripts/lib/packages.sh
