@@ -7,8 +7,9 @@
 # runs them included. PACKAGE:ARCH is another architecture's (multiarch).
 # The dev build runs a private X server, Mesa's renderer, the scripts'
 # checker, icotool (the Windows icon the tests compare), man (the manual
-# page as its test reads it), xprop (a window's hints) and ImageMagick with a
-# font for its labels (the README's pictures); the package's checks are
+# page as its test reads it), xprop (a window's hints), ImageMagick with a
+# font for its labels (the README's pictures) and the benchmark's commands
+# (a short benchmark is a check); the package's checks are
 # Debian's checkers (a software centre's catalogue maker among them); the
 # cross-built ones take the target's libraries beside this machine's; the
 # page's checks run in Chromium (with DejaVu fonts only) and Firefox; the installed checks make fresh
@@ -16,7 +17,8 @@
 # qemu; wine draws with the OpenGL and X libraries of its own architecture.
 declare -A PRESET_PACKAGES=(
     [dev]="g++ make cmake freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri xvfb libx11-dev libpng-dev
-           libgtest-dev shellcheck icoutils man-db imagemagick fonts-dejavu-core x11-utils"
+           libgtest-dev shellcheck icoutils man-db imagemagick fonts-dejavu-core x11-utils moreutils datamash time
+           valgrind"
     [web]="cmake make emscripten"
     [windows-i686]="cmake make g++-mingw-w64-i686-win32 dpkg-dev icoutils ca-certificates"
     [windows-x86_64]="cmake make g++-mingw-w64-x86-64-win32 dpkg-dev icoutils ca-certificates"
