@@ -59,26 +59,14 @@ Animation played(const std::filesystem::path& gif, const std::filesystem::path& 
 // same (scripts/pictures docs draws them again).
 class Pictures : public ::testing::TestWithParam<std::string> {
 protected:
-    static void SetUpTestSuite()
-    {
-        drawn = std::filesystem::path(MORVANE_TEST_ARTIFACTS) / "pictures-test";
-        std::filesystem::remove_all(drawn);
-        const CompletedRun tool = runToCompletion({MORVANE_PICTURES, drawn.string()}, Milliseconds(60000));
-        ASSERT_TRUE(tool.succeeded()) << "morvane_pictures failed";
-        const std::vector<std::string> paths = {(drawn / "morvane-cycle.png").string(),
-                                                (drawn / "morvane.gif").string()};
-        ASSERT_EQ(tool.lines, paths) << "the tool names what it wrote";
-    }
-    static std::filesystem::path folder() { return GetParam() == "readme" ? MORVANE_DOCS : drawn; }
-
-    static std::filesystem::path drawn;
+    // Drawn by the test Pictures.Drawn (tests/CMakeLists.txt).
+    static std::filesystem::path drawn() { return std::filesystem::path(MORVANE_TEST_ARTIFACTS) / "pictures-test"; }
+    static std::filesystem::path folder() { return GetParam() == "readme" ? MORVANE_DOCS : drawn(); }
 };
-
-std::filesystem::path Pictures::drawn;
 
 TEST_P(Pictures, AnimatedGifPlaysTwoCyclesForEverAtFiftyMillisecondsAFrame)
 {
-    const Animation gif = played(folder() / "morvane.gif", drawn / ("played-" + GetParam()));
+    const Animation gif = played(folder() / "morvane.gif", drawn() / ("played-" + GetParam()));
     EXPECT_EQ(gif.loopCount, 0) << "a viewer plays it for ever only with a loop count of 0";
     ASSERT_EQ(gif.frames.size(), 2u * ticksPerCycle);
     for (size_t i = 0; i < gif.frames.size(); ++i) {
@@ -91,7 +79,7 @@ TEST_P(Pictures, AnimatedGifPlaysTwoCyclesForEverAtFiftyMillisecondsAFrame)
                                                  expected);
     }
     if (GetParam() == "readme") {
-        const Animation now = played(drawn / "morvane.gif", drawn / "played-now");
+        const Animation now = played(drawn() / "morvane.gif", drawn() / "played-now");
         for (size_t i = 0; i < gif.frames.size(); ++i) {
             EXPECT_EQ(gif.frames[i].rgb, now.frames[i].rgb) << "frame " << i << " is not the one the tool draws";
         }
